@@ -53,7 +53,10 @@ TForm1::TForm1(Toolkit& toolkit)
       Panel2(ElementOf(LayoutOf("Panel2"))),
       ClientWidth(kWindowLayout.ClientWidth),
       ClientHeight(kWindowLayout.ClientHeight),
-      toolkit_(toolkit) {}
+      toolkit_(toolkit),
+      trigDegrees_(0),
+      cos_(std::cos(ToRadians(0))),
+      sin_(std::sin(ToRadians(0))) {}
 
 // ---- Set-up and shared steps ----
 
@@ -102,9 +105,14 @@ void TForm1::Timer1Timer() {
     v.Step = Add64(v.Step, 1);
 
     const long double distance = static_cast<long double>(Mul64(v.Step, 5));
-    const long double radians = ToRadians(static_cast<std::int32_t>(v.Angle));
-    Ball.Left = Add(v.OriginX, static_cast<std::int32_t>(Round(std::cos(radians) * distance)));
-    Ball.Top = Add(v.OriginY, static_cast<std::int32_t>(Round(std::sin(radians) * distance)));
+    if (const auto degrees = static_cast<std::int32_t>(v.Angle); degrees != trigDegrees_) {
+        const long double radians = ToRadians(degrees);
+        cos_ = std::cos(radians);
+        sin_ = std::sin(radians);
+        trigDegrees_ = degrees;
+    }
+    Ball.Left = Add(v.OriginX, static_cast<std::int32_t>(Round(cos_ * distance)));
+    Ball.Top = Add(v.OriginY, static_cast<std::int32_t>(Round(sin_ * distance)));
 
     const std::int64_t m = v.Angle % 90;
     const std::int32_t ballBottom = Add(Ball.Top, Ball.Height);

@@ -157,6 +157,10 @@ public:
 
 private:
     Toolkit& toolkit_;
+    // cos and sin of the heading the last flight step used. A leg keeps its
+    // heading, so they are worked out once a leg instead of once a step.
+    std::int32_t trigDegrees_;
+    long double cos_, sin_;
 };
 
 // Whether a pointer event at client point (X, Y) reaches the window's own
