@@ -1,0 +1,251 @@
+// libFuzzer target over the replay tool: any bytes must give state lines and
+// either exit status 0 or a "line N: " error with status 2. Never a crash, a
+// hang, undefined behaviour or memory that grows without bound.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "replay.h"
+
+namespace {
+
+namespace replay = quendar::replay;
+
+// The tool runs whatever virtual time a script asks for: `advance 2147483647`
+// with the ball in flight is about 190 million handler calls, and every held
+// message box may run its timers for an hour, nested up to 32 deep. That is
+// the tool's contract for real scripts, but a fuzzer needs each input to
+// finish in milliseconds, so inputs that may ask for more than this much
+// virtual time are not run at all.
+constexpr std::int64_t kVirtualBudgetMs = 3'600'000;
+
+[[noreturn]] void Fail(const char* what, std::string_view detail) {
+    std::fprintf(stderr, "fuzz_replay: %s: %.*s\n", what, static_cast<int>(detail.size()),
+                 detail.data());
+    std::abort();
+}
+
+// One script line as the tool cuts it: at a newline, or after kMaxLineBytes.
+struct ScriptLine {
+    std::string_view text;
+    bool tooLong = false;
+};
+
+std::vector<ScriptLine> CutLines(std::string_view data) {
+    std::vector<ScriptLine> lines;
+    while (!data.empty()) {
+        const std::size_t newline = data.find('\n');
+        const std::size_t length = newline == std::string_view::npos ? data.size() : newline;
+        if (length > replay::kMaxLineBytes) {
+            // The tool reports this line and reads nothing after it.
+            lines.push_back({data.substr(0, replay::kMaxLineBytes), true});
+            break;
+        }
+        lines.push_back({data.substr(0, length), false});
+        data.remove_prefix(newline == std::string_view::npos ? data.size() : newline + 1);
+    }
+    return lines;
+}
+
+std::vector<std::string_view> Words(std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (const std::size_t hash = line.find('#'); hash != std::string_view::npos)
+        line = line.substr(0, hash);
+    std::vector<std::string_view> words;
+    for (std::size_t i = 0; i < line.size();) {
+        const std::size_t start = line.find_first_not_of(" \t", i);
+        if (start == std::string_view::npos) break;
+        const std::size_t end = std::min(line.find_first_of(" \t", start), line.size());
+        words.push_back(line.substr(start, end - start));
+        i = end;
+    }
+    return words;
+}
+
+// A generous reading of a number: the digits it has, capped. Errs high, never
+// low, so that the budget below is never underestimated.
+std::int64_t LooseNumber(std::string_view word, std::int64_t cap) {
+    std::int64_t value = 0;
+    for (const char c : word) {
+        if (c < '0' || c > '9') continue;
+        value = value * 10 + (c - '0');
+        if (value >= cap) return cap;
+    }
+    return value;
+}
+
+// An upper bound on the virtual time the script may run. A command that can
+// end a game (`advance`, `tick`) may open message boxes; each level of
+// nesting runs at most `hold` past the one it opened in.
+std::int64_t VirtualTimeBound(const std::vector<ScriptLine>& lines) {
+    std::int64_t total = 0, hold = 0;
+    for (const ScriptLine& line : lines) {
+        const std::vector<std::string_view> words = Words(line.text);
+        if (words.size() < 2) continue;
+        if (words[0] == "hold") {
+            hold = std::max(hold, LooseNumber(words[1], replay::kMaxHold));
+        } else if (words[0] == "advance" || words[0] == "tick") {
+            if (words[0] == "advance") total += LooseNumber(words[1], replay::kMaxAdvance);
+            total += replay::kMaxOpenBoxes * hold;
+        }
+        if (total > kVirtualBudgetMs) break;
+    }
+    return total;
+}
+
+// Matches one state line against its one shape: exact keys in their order.
+class StateLine {
+public:
+    explicit StateLine(std::string_view line) : rest_(line), line_(line) {}
+
+    void Check(std::int64_t& clock) {
+        Literal("{\"t\":");
+        const std::int64_t t = Integer(0, INT64_MAX);
+        if (t < clock) Fail("virtual clock went back", line_);
+        clock = t;
+        for (const char* name : {"Board", "Ball", "Image1", "Image2", "Panel2"}) {
+            Literal(",\"");
+            Literal(name);
+            Literal("\":{\"Left\":");
+            Integer(INT32_MIN, INT32_MAX);
+            Literal(",\"Top\":");
+            Integer(INT32_MIN, INT32_MAX);
+            Literal(",\"Width\":");
+            Integer(INT32_MIN, INT32_MAX);
+            Literal(",\"Height\":");
+            Integer(INT32_MIN, INT32_MAX);
+            Literal(",\"Visible\":");
+            Boolean();
+            Literal("}");
+        }
+        Literal(",\"Timer1\":");
+        Boolean();
+        Literal(",\"Timer4\":");
+        Boolean();
+        Literal(",\"Angle\":");
+        Integer(INT64_MIN, INT64_MAX);
+        Literal(",\"Step\":");
+        Integer(INT64_MIN, INT64_MAX);
+        Literal(",\"OriginX\":");
+        Integer(INT32_MIN, INT32_MAX);
+        Literal(",\"OriginY\":");
+        Integer(INT32_MIN, INT32_MAX);
+        Literal(",\"Direction\":");
+        Integer(0, 255);
+        Literal(",\"messages\":[");
+        for (bool first = true; !rest_.starts_with("]"); first = false) {
+            if (!first) Literal(",");
+            Message();
+        }
+        Literal("]}");
+        if (!rest_.empty()) Fail("trailing text in state line", line_);
+    }
+
+private:
+    void Literal(std::string_view text) {
+        if (!rest_.starts_with(text)) Fail("state line does not have its shape", line_);
+        rest_.remove_prefix(text.size());
+    }
+
+    void Boolean() {
+        if (rest_.starts_with("true"))
+            rest_.remove_prefix(4);
+        else
+            Literal("false");
+    }
+
+    // JSON integer: optional minus, no leading zeros, within [lo, hi].
+    std::int64_t Integer(std::int64_t lo, std::int64_t hi) {
+        const bool negative = rest_.starts_with("-");
+        if (negative) rest_.remove_prefix(1);
+        std::size_t digits = 0;
+        while (digits < rest_.size() && rest_[digits] >= '0' && rest_[digits] <= '9') ++digits;
+        if (digits == 0 || digits > 19 || (digits > 1 && rest_[0] == '0'))
+            Fail("bad number in state line", line_);
+        // Magnitudes up to 2^63 fit an unsigned accumulator.
+        std::uint64_t magnitude = 0;
+        for (std::size_t i = 0; i < digits; ++i) magnitude = magnitude * 10 + (rest_[i] - '0');
+        rest_.remove_prefix(digits);
+        if (magnitude > (negative ? std::uint64_t{1} << 63 : std::uint64_t{INT64_MAX}))
+            Fail("number out of range in state line", line_);
+        const std::int64_t value = negative ? static_cast<std::int64_t>(0 - magnitude)
+                                            : static_cast<std::int64_t>(magnitude);
+        if (value < lo || value > hi) Fail("number out of range in state line", line_);
+        return value;
+    }
+
+    // The only messages the game has.
+    void Message() {
+        for (const std::string_view text : {quendar::kWon, quendar::kBurnt, quendar::kLostBall}) {
+            const std::string quoted = "\"" + std::string(text) + "\"";
+            if (rest_.starts_with(quoted)) {
+                rest_.remove_prefix(quoted.size());
+                return;
+            }
+        }
+        Fail("unknown message in state line", line_);
+    }
+
+    std::string_view rest_;
+    std::string_view line_;
+};
+
+void CheckOutput(const std::vector<ScriptLine>& lines, int status, std::string_view out,
+                 std::string_view err) {
+    if (status != 0 && status != 2) Fail("exit status", std::to_string(status));
+
+    // Which line failed, if any, and how many commands ran before it.
+    std::size_t failedLine = 0;
+    if (status == 2) {
+        if (!err.starts_with("line ")) Fail("error without its line number", err);
+        std::size_t i = 5;
+        while (i < err.size() && err[i] >= '0' && err[i] <= '9')
+            failedLine = failedLine * 10 + static_cast<std::size_t>(err[i++] - '0');
+        if (i == 5 || err[5] == '0' || !err.substr(i).starts_with(": "))
+            Fail("error without its line number", err);
+        if (failedLine > lines.size()) Fail("error names a line past the end", err);
+        if (err.size() <= i + 2 || err.back() != '\n' || err.find('\n') != err.size() - 1)
+            Fail("error is not one line", err);
+    } else if (!err.empty()) {
+        Fail("error text with exit status 0", err);
+    }
+
+    std::size_t commands = 0;
+    const std::size_t ran = status == 2 ? failedLine - 1 : lines.size();
+    for (std::size_t i = 0; i < ran; ++i)
+        if (!Words(lines[i].text).empty()) ++commands;
+
+    // One state line for start-up, one for each command carried out.
+    std::size_t stateLines = 0;
+    std::int64_t clock = 0;
+    while (!out.empty()) {
+        const std::size_t newline = out.find('\n');
+        if (newline == std::string_view::npos) Fail("state line without its newline", out);
+        StateLine(out.substr(0, newline)).Check(clock);
+        out.remove_prefix(newline + 1);
+        ++stateLines;
+    }
+    if (stateLines != commands + 1)
+        Fail("state lines do not match the commands",
+             std::to_string(stateLines) + " lines for " + std::to_string(commands) + " commands");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string script(reinterpret_cast<const char*>(data), size);
+    const std::vector<ScriptLine> lines = CutLines(script);
+    if (VirtualTimeBound(lines) > kVirtualBudgetMs) return -1;  // not worth keeping either
+
+    std::istringstream in(script);
+    std::ostringstream out, err;
+    const int status = replay::Run(in, out, err);
+    CheckOutput(lines, status, out.str(), err.str());
+    return 0;
+}
