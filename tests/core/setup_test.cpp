@@ -1,0 +1,178 @@
+// Creation, the shared steps and the end of a game.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "fake_toolkit.h"
+#include "main.h"
+
+namespace quendar::testing {
+namespace {
+
+using ::testing::ElementsAre;
+
+TEST(Creation, ElementsAndTimersComeFromTheStoredLayout) {
+    FakeToolkit kit;
+    const TForm1 form(kit);
+    EXPECT_EQ(form.Board, (Element{8, 362, 105, 15, true}));
+    EXPECT_EQ(form.Ball, (Element{180, 200, 7, 7, true}));
+    EXPECT_EQ(form.Image1, (Element{58, 62, 79, 80, true}));
+    EXPECT_EQ(form.Image2, (Element{80, 174, 33, 33, false}));
+    EXPECT_EQ(form.Panel1, (Element{0, 380, 370, 12, true}));
+    EXPECT_EQ(form.Panel2, (Element{0, 380, 201, 12, true}));
+    EXPECT_EQ(form.ClientWidth, 370);
+    EXPECT_EQ(form.ClientHeight, 392);
+
+    struct Expected {
+        const Timer& timer;
+        int number;
+        std::int32_t interval;
+        bool enabled;
+    };
+    for (const Expected& t : std::array<Expected, 5>{{{form.Timer1, 1, 20, false},
+                                                      {form.Timer2, 2, 50, true},
+                                                      {form.Timer3, 3, 3000, true},
+                                                      {form.Timer4, 4, 50, false},
+                                                      {form.Timer5, 5, 10000, true}}}) {
+        EXPECT_EQ(t.timer.Number(), t.number);
+        EXPECT_EQ(t.timer.Interval(), t.interval) << "Timer" << t.number;
+        EXPECT_EQ(t.timer.Enabled(), t.enabled) << "Timer" << t.number;
+    }
+    EXPECT_EQ(form.vars, Variables{});
+    EXPECT_TRUE(kit.log.empty()) << "building the form must not call the toolkit";
+}
+
+TEST(Creation, FormCreateSeedsHidesThePointerFillsTheBarAndRestsTheBall) {
+    FakeToolkit kit;
+    TForm1 form(kit);
+    form.FormCreate();
+    EXPECT_THAT(kit.log, ElementsAre("randomize", "cursor -1"));
+    EXPECT_EQ(form.Panel2.Width, 370);
+    EXPECT_EQ(form.Ball, (Element{58, 355, 7, 7, true}));  // bottom edge on the paddle's top
+    EXPECT_EQ(form.Board, (Element{8, 362, 105, 15, true}));
+    EXPECT_FALSE(form.Timer1.Enabled());
+    EXPECT_FALSE(form.Timer4.Enabled());
+    EXPECT_EQ(form.vars, Variables{});
+}
+
+TEST_F(Game, RestBallSitsOnThePaddleWhateverTheSizes) {
+    form.Board.Left = -30;
+    form.Board.Top = 200;
+    form.Ball.Height = 12;
+    form.Ball.Left = 999;
+    form.RestBall();
+    EXPECT_EQ(form.Ball.Left, 20);
+    EXPECT_EQ(form.Ball.Top, 188);
+}
+
+TEST_F(Game, LaunchStartsFromWhereverTheBallLies) {
+    form.Ball.Left = 200;
+    form.Ball.Top = 396;
+    form.vars = {.Angle = 17, .Step = 9, .OriginX = 1, .OriginY = 2, .Direction = 3};
+    form.LaunchBall();
+    EXPECT_EQ(form.vars,
+              (Variables{.Angle = 330, .Step = 0, .OriginX = 200, .OriginY = 396, .Direction = 3}));
+    EXPECT_TRUE(form.Timer1.Enabled());
+    EXPECT_THAT(kit.log, ElementsAre("timer1 on"));
+}
+
+TEST_F(Game, RestartBeginsALegWithoutMovingTheBallOrTurningIt) {
+    form.Ball.Left = -4;
+    form.Ball.Top = 401;
+    form.vars = {.Angle = 195, .Step = 12, .OriginX = 1, .OriginY = 2, .Direction = 1};
+    form.Restart();
+    EXPECT_EQ(form.vars,
+              (Variables{.Angle = 195, .Step = 0, .OriginX = -4, .OriginY = 401, .Direction = 1}));
+    EXPECT_EQ(form.Ball.Left, -4);
+    EXPECT_EQ(form.Ball.Top, 401);
+}
+
+TEST_F(Game, TimerSwitchReportsOnlyRealChanges) {
+    form.Timer4.SetEnabled(false);
+    form.Timer2.SetEnabled(true);
+    EXPECT_TRUE(kit.log.empty());
+    form.Timer4.SetEnabled(true);
+    form.Timer4.SetEnabled(true);
+    form.Timer4.SetEnabled(false);
+    EXPECT_THAT(kit.log, ElementsAre("timer4 on", "timer4 off"));
+}
+
+// The box's event loop keeps other timers ticking, so the flight and fall
+// must be off before it opens, and the flame and bar restored only after.
+TEST_F(Game, EndGameStopsTheTimersBeforeTheMessageAndRestoresAfterIt) {
+    form.LaunchBall();
+    form.Timer5Timer();
+    form.Panel2.Width = 140;
+    form.Ball.Left = 77;
+    form.Image1.Left = 123;
+    form.vars.Direction = 2;
+    const Variables vars = form.vars;
+    kit.log.clear();
+
+    kit.whileOpen.push_back([&] {
+        EXPECT_FALSE(form.Timer1.Enabled());
+        EXPECT_FALSE(form.Timer4.Enabled());
+        EXPECT_TRUE(form.Image2.Visible) << "flame hidden before the box was dismissed";
+        EXPECT_EQ(form.Panel2.Width, 140) << "bar refilled before the box was dismissed";
+    });
+    form.EndGame("Game Over");
+
+    EXPECT_THAT(kit.log,
+                ElementsAre("timer1 off", "timer4 off", "message Game Over", "box closed"));
+    EXPECT_FALSE(form.Image2.Visible);
+    EXPECT_EQ(form.Panel2.Width, 370);
+    EXPECT_EQ(form.vars, vars);
+    EXPECT_EQ(form.Ball.Left, 77);
+    EXPECT_EQ(form.Board.Left, 8);
+    EXPECT_EQ(form.Image1.Left, 123);
+}
+
+// A flame released while the box is open keeps falling, hidden, after the
+// box is dismissed, and can still end the game.
+TEST_F(Game, FlameReleasedDuringTheBoxFallsOnHiddenAfterIt) {
+    form.Image1.Left = 0;  // releases the flame over the paddle at 25..57
+    kit.whileOpen.push_back([&] { form.Timer5Timer(); });
+    form.EndGame("Game Over");
+    EXPECT_TRUE(form.Timer4.Enabled());
+    EXPECT_FALSE(form.Image2.Visible);
+    EXPECT_EQ(form.Panel2.Width, 370);
+
+    int ticks = 0;
+    while (form.Timer4.Enabled() && ticks < 100) {
+        form.Timer4Timer();
+        ++ticks;
+    }
+    // From top 102, bottom 135: the bottom first reaches 362 on the 46th tick.
+    EXPECT_EQ(ticks, 46);
+    EXPECT_THAT(kit.messages, ElementsAre("Game Over", "Game Over!"));
+}
+
+TEST_F(Game, FlameLandingDuringTheBoxOpensASecondBoxOverTheFirst) {
+    form.LaunchBall();
+    form.Panel2.Width = 200;
+    kit.log.clear();
+    kit.whileOpen.push_back([&] {
+        form.Timer5Timer();
+        form.Image2.Top = 329 - 5;  // lands on the next tick
+        form.Image2.Left = 50;
+        kit.log.push_back("tick");
+        form.Timer4Timer();
+        EXPECT_FALSE(form.Image2.Visible) << "the inner box restored the flame";
+        EXPECT_EQ(form.Panel2.Width, 370);
+    });
+    form.EndGame("Congratulations. You win!");
+
+    EXPECT_THAT(kit.messages, ElementsAre("Congratulations. You win!", "Game Over!"));
+    EXPECT_EQ(kit.maxOpenBoxes, 2);
+    EXPECT_THAT(kit.log,
+                ElementsAre("timer1 off", "message Congratulations. You win!", "timer4 on", "tick",
+                            "timer4 off", "message Game Over!", "box closed", "box closed"));
+    EXPECT_FALSE(form.Timer1.Enabled());
+    EXPECT_FALSE(form.Timer4.Enabled());
+    EXPECT_FALSE(form.Image2.Visible);
+    EXPECT_EQ(form.Panel2.Width, 370);
+}
+
+}  // namespace
+}  // namespace quendar::testing
