@@ -1,0 +1,83 @@
+#include "element_view.h"
+
+#include <QImage>
+#include <QPainter>
+
+namespace quendar {
+
+namespace {
+
+QString ResourceOf(PictureId id) {
+    switch (id) {
+        case PictureId::Paddle: return QStringLiteral(":/paddle.xpm");
+        case PictureId::Ball: return QStringLiteral(":/ball.xpm");
+        case PictureId::Skull: return QStringLiteral(":/skull.xpm");
+        case PictureId::Flame: return QStringLiteral(":/flame.xpm");
+        case PictureId::None: break;
+    }
+    return {};
+}
+
+QString ToQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+QColor ToQColor(Rgb rgb) {
+    return QColor(rgb.r, rgb.g, rgb.b);
+}
+
+QPixmap LoadPicture(const LayoutEntry& entry) {
+    QImage image(ResourceOf(entry.picture));
+    // A picture with no mask of its own is keyed on the colour of its
+    // bottom-left pixel.
+    if (entry.Transparent && !image.isNull() && !image.hasAlphaChannel()) {
+        const QRgb key = image.pixel(0, image.height() - 1);
+        image = image.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) == key) image.setPixel(x, y, qRgba(0, 0, 0, 0));
+    }
+    return QPixmap::fromImage(image);
+}
+
+ElementView::ElementView(const LayoutEntry& entry, QWidget* parent)
+    : QWidget(parent), entry_(entry) {
+    setObjectName(ToQString(entry.Name));
+    // Elements have no handlers: a press or move over one is lost rather than
+    // handed on to the window.
+    setAttribute(Qt::WA_NoMousePropagation);
+    if (entry.kind == Kind::Picture) picture_ = LoadPicture(entry);
+    setGeometry(entry.Left, entry.Top, entry.Width, entry.Height);
+    setVisible(entry.Visible);
+}
+
+QRect ElementView::pictureRect() const {
+    switch (entry_.fit) {
+        case Fit::Stretch: return rect();
+        case Fit::Proportional:
+            return QRect(QPoint(0, 0), picture_.size().scaled(size(), Qt::KeepAspectRatio));
+        case Fit::OneToOne:
+        case Fit::None: break;
+    }
+    return QRect(QPoint(0, 0), picture_.size());
+}
+
+void ElementView::paintEvent(QPaintEvent*) {
+    // No smooth pixmap transform: scaled pictures stay crisp, pixel for pixel.
+    QPainter painter(this);
+    switch (entry_.kind) {
+        case Kind::Picture: painter.drawPixmap(pictureRect(), picture_); break;
+        case Kind::Panel: painter.fillRect(rect(), ToQColor(entry_.Color)); break;
+        case Kind::Label:
+            painter.fillRect(rect(), ToQColor(entry_.Color));
+            painter.setPen(ToQColor(entry_.FontColor));
+            painter.drawText(rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                             ToQString(entry_.Caption));
+            break;
+        case Kind::Timer: break;
+    }
+}
+
+}  // namespace quendar

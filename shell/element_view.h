@@ -1,0 +1,34 @@
+// One placed element of the window (picture, panel or label), drawn the way
+// its entry in the stored layout says.
+#pragma once
+
+#include <QPixmap>
+#include <QWidget>
+
+#include "layout.h"
+
+namespace quendar {
+
+class ElementView : public QWidget {
+public:
+    ElementView(const LayoutEntry& entry, QWidget* parent);
+
+    const LayoutEntry& entry() const { return entry_; }
+    const QPixmap& picture() const { return picture_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QRect pictureRect() const;
+
+    const LayoutEntry& entry_;
+    QPixmap picture_;
+};
+
+QColor ToQColor(Rgb rgb);
+
+// The stored picture as the window shows it, transparency applied.
+QPixmap LoadPicture(const LayoutEntry& entry);
+
+}  // namespace quendar

@@ -1,0 +1,247 @@
+#include "game_window.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+#include <cmath>
+#include <map>
+#include <utility>
+
+#include "element_view.h"
+
+namespace quendar {
+
+namespace {
+
+QString ToQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+Element* FormElement(TForm1& form, std::string_view name) {
+    const std::pair<std::string_view, Element*> elements[] = {
+        {"Board", &form.Board},   {"Ball", &form.Ball},     {"Image1", &form.Image1},
+        {"Image2", &form.Image2}, {"Panel1", &form.Panel1}, {"Panel2", &form.Panel2},
+    };
+    for (const auto& [elementName, element] : elements)
+        if (elementName == name) return element;
+    return nullptr;
+}
+
+// Key codes as the game knows them (the desktop's virtual-key codes).
+std::uint16_t VirtualKey(int key) {
+    switch (key) {
+        case Qt::Key_Left: return kKeyLeft;
+        case Qt::Key_Right: return kKeyRight;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return kKeyEnter;
+        case Qt::Key_Up: return 38;
+        case Qt::Key_Down: return 40;
+        case Qt::Key_Backspace: return 8;
+        case Qt::Key_Tab: return 9;
+        case Qt::Key_Escape: return 27;
+        case Qt::Key_Space: return 32;
+        default: break;
+    }
+    // Digits and letters share their codes.
+    if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z))
+        return static_cast<std::uint16_t>(key);
+    return 0;
+}
+
+// The shift-state bits in the original toolkit's order: Shift, Alt, Ctrl,
+// then the left, right and middle buttons.
+ShiftState ShiftOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = {}) {
+    ShiftState shift = 0;
+    if (modifiers & Qt::ShiftModifier) shift |= 1u << 0;
+    if (modifiers & Qt::AltModifier) shift |= 1u << 1;
+    if (modifiers & Qt::ControlModifier) shift |= 1u << 2;
+    if (buttons & Qt::LeftButton) shift |= 1u << 3;
+    if (buttons & Qt::RightButton) shift |= 1u << 4;
+    if (buttons & Qt::MiddleButton) shift |= 1u << 5;
+    return shift;
+}
+
+std::int32_t ClientCoordinate(qreal value) {
+    return static_cast<std::int32_t>(std::floor(value));
+}
+
+// A message box centred on the screen. It can only be placed once its show
+// event has settled its size.
+class CentredMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen()->availableGeometry().center());
+        move(frame.topLeft());
+    }
+};
+
+}  // namespace
+
+GameWindow::GameWindow(QWidget* parent) : QWidget(parent), form_(static_cast<Toolkit&>(*this)) {
+    setWindowTitle(ToQString(kWindowLayout.Caption));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowIcon(QIcon(QStringLiteral(":/quendar.xpm")));
+    setFixedSize(kWindowLayout.ClientWidth, kWindowLayout.ClientHeight);
+
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, ToQColor(kWindowLayout.Color));
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    // Where the font is missing, the nearest sans font of the same pixel size:
+    // DejaVu Sans Condensed comes closest to its narrow letters, so the
+    // maker's address still about fits its label.
+    QFont font(ToQString(kWindowLayout.FontName));
+    font.setFamilies({font.family(), QStringLiteral("DejaVu Sans Condensed")});
+    font.setPixelSize(kWindowLayout.FontPixelHeight);
+    font.setStyleHint(QFont::SansSerif);
+    setFont(font);
+
+    // No element takes the focus, so every key comes to the window.
+    setFocusPolicy(Qt::StrongFocus);
+    // Moves without a button steer the paddle too.
+    setMouseTracking(true);
+
+    buildElements();
+    buildTimers();
+    form_.FormCreate();
+    sync();
+
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
+                                    screen()->availableGeometry()));
+}
+
+GameWindow::~GameWindow() {
+    if (cursorHidden_) QGuiApplication::restoreOverrideCursor();
+}
+
+void GameWindow::buildElements() {
+    std::map<std::string_view, QWidget*> byName;
+    // Created in the stored order, so each is stacked over the ones before.
+    for (const LayoutEntry& entry : kLayout) {
+        if (entry.kind == Kind::Timer) continue;
+        QWidget* parent = entry.Parent.empty() ? this : byName.at(entry.Parent);
+        auto* view = new ElementView(entry, parent);
+        byName[entry.Name] = view;
+        if (const Element* element = FormElement(form_, entry.Name))
+            bindings_.push_back({view, element});
+    }
+}
+
+void GameWindow::buildTimers() {
+    for (int number = 1; number <= static_cast<int>(timers_.size()); ++number) {
+        const Timer& timer = form_.TimerByNumber(number);
+        auto* qtimer = new QTimer(this);
+        qtimer->setInterval(timer.Interval());
+        // The flight and the fast timers must keep their pace; the slow ones
+        // may be batched with other wake-ups.
+        qtimer->setTimerType(timer.Interval() < 1000 ? Qt::PreciseTimer : Qt::CoarseTimer);
+        connect(qtimer, &QTimer::timeout, this, [this, number] {
+            form_.RunTimer(number);
+            sync();
+            emit timerFired(number);
+        });
+        timers_[number - 1] = qtimer;
+        if (timer.Enabled()) qtimer->start();
+    }
+}
+
+void GameWindow::sync() {
+    for (const Binding& binding : bindings_) {
+        const Element& e = *binding.element;
+        binding.widget->setGeometry(e.Left, e.Top, e.Width, e.Height);
+        binding.widget->setVisible(e.Visible);
+    }
+}
+
+bool GameWindow::timerRunning(int number) const {
+    return number >= 1 && number <= static_cast<int>(timers_.size()) &&
+           timers_[number - 1]->isActive();
+}
+
+void GameWindow::keyPressEvent(QKeyEvent* event) {
+    form_.FormKeyDown(VirtualKey(event->key()), ShiftOf(event->modifiers()));
+    sync();
+}
+
+void GameWindow::mousePressEvent(QMouseEvent* event) {
+    MouseButton button;
+    switch (event->button()) {
+        case Qt::LeftButton: button = MouseButton::Left; break;
+        case Qt::RightButton: button = MouseButton::Right; break;
+        case Qt::MiddleButton: button = MouseButton::Middle; break;
+        default: return;  // the game knows only these three
+    }
+    form_.FormMouseDown(button, ShiftOf(event->modifiers(), event->buttons()),
+                        ClientCoordinate(event->position().x()),
+                        ClientCoordinate(event->position().y()));
+    sync();
+}
+
+void GameWindow::mouseMoveEvent(QMouseEvent* event) {
+    form_.FormMouseMove(ShiftOf(event->modifiers(), event->buttons()),
+                        ClientCoordinate(event->position().x()),
+                        ClientCoordinate(event->position().y()));
+    sync();
+}
+
+void GameWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    // Ends every event loop, the message boxes' nested ones included, so the
+    // program ends at once.
+    QCoreApplication::exit(0);
+}
+
+void GameWindow::ShowMessage(std::string_view text) {
+    // The scene as it froze, painted before the box's own loop takes over.
+    sync();
+    repaint();
+    CentredMessageBox box(QMessageBox::NoIcon, ToQString(kWindowLayout.ApplicationTitle),
+                          ToQString(text), QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+void GameWindow::Randomize() {
+    rng_.Seed(static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch()));
+}
+
+std::int32_t GameWindow::Random(std::int32_t range) {
+    return rng_.Next(range);
+}
+
+void GameWindow::SetScreenCursor(int shape) {
+    const bool hide = shape == -1;
+    if (hide == cursorHidden_) return;
+    // Application-wide, so it holds over the message boxes as well.
+    if (hide)
+        QGuiApplication::setOverrideCursor(Qt::BlankCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
+    cursorHidden_ = hide;
+}
+
+void GameWindow::TimerSwitched(int number, bool enabled) {
+    QTimer* timer = timers_.at(static_cast<std::size_t>(number - 1));
+    if (enabled)
+        timer->start();
+    else
+        timer->stop();
+}
+
+}  // namespace quendar

@@ -1,0 +1,70 @@
+// The game's one window. It builds its elements and timers from the stored
+// layout, hands keys, pointer events and timer ticks to the core's handlers,
+// and after each handler shows the elements where the core has put them.
+// It decides no rule of play.
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "main.h"
+#include "rng.h"
+
+class QTimer;
+
+namespace quendar {
+
+class GameWindow : public QWidget, private Toolkit {
+    Q_OBJECT
+
+public:
+    explicit GameWindow(QWidget* parent = nullptr);
+    ~GameWindow() override;
+
+    const TForm1& form() const { return form_; }
+    // For tests and tools that set up a scene: change the form, then sync().
+    TForm1& form() { return form_; }
+
+    // Puts every element widget where the form's element is, shown or hidden.
+    void sync();
+
+    // Whether the Qt timer behind game timer `number` (1 to 5) is counting.
+    bool timerRunning(int number) const;
+
+signals:
+    // Emitted after the handler of timer `number` has returned.
+    void timerFired(int number);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Toolkit
+    void ShowMessage(std::string_view text) override;
+    void Randomize() override;
+    std::int32_t Random(std::int32_t range) override;
+    void SetScreenCursor(int shape) override;
+    void TimerSwitched(int number, bool enabled) override;
+
+    void buildElements();
+    void buildTimers();
+
+    struct Binding {
+        QWidget* widget;
+        const Element* element;
+    };
+
+    Rng rng_;
+    TForm1 form_;
+    std::array<QTimer*, 5> timers_{};
+    std::vector<Binding> bindings_;
+    bool cursorHidden_ = false;
+};
+
+}  // namespace quendar

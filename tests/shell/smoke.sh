@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Plays the real program briefly in a real X server: the window appears with
+# its title and class, Enter launches the ball, the paddle follows the
+# pointer, and closing the window ends the program with status 0.
+#
+# usage: smoke.sh QUENDAR X11_CLOSE
+set -euo pipefail
+
+quendar=$1
+x11_close=$2
+work=$(mktemp -d)
+xvfb_pid=
+game_pid=
+
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  [ -s "$work/game.log" ] && sed 's/^/  quendar: /' "$work/game.log" >&2
+  exit 1
+}
+
+# A display of our own: the first free one from :90 to :99.
+screen_w=800 screen_h=600
+for n in $(seq 90 99); do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+  Xvfb ":$n" -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 50); do
+    xdpyinfo -display ":$n" >/dev/null 2>&1 && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if xdpyinfo -display ":$n" >/dev/null 2>&1; then
+    export DISPLAY=":$n"
+    break
+  fi
+  kill "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=
+done
+[ -n "$xvfb_pid" ] || fail "no free X display from :90 to :99"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+
+"$quendar" >"$work/game.log" 2>&1 &
+game_pid=$!
+
+title='Korvel Software - Quendar 2.0'
+wid=$(timeout 10 xdotool search --sync --onlyvisible --name "^${title}\$" | head -n 1) ||
+  fail "the window did not appear"
+[ "$(xdotool getwindowname "$wid")" = "$title" ] || fail "title is '$(xdotool getwindowname "$wid")'"
+xprop -id "$wid" WM_CLASS | grep -q '"Quendar"' || fail "window class: $(xprop -id "$wid" WM_CLASS)"
+
+eval "$(xdotool getwindowgeometry --shell "$wid")"  # X Y WIDTH HEIGHT
+[ "$WIDTH" = 370 ] && [ "$HEIGHT" = 392 ] || fail "client area ${WIDTH}x${HEIGHT}"
+[ "$X" = $(((screen_w - 370) / 2)) ] && [ "$Y" = $(((screen_h - 392) / 2)) ] ||
+  fail "window at $X,$Y, not centred"
+
+shot=$work/shot.rgb
+snap() { import -window root -depth 8 "rgb:$shot"; }
+# The colour at client point (x, y) of the last snap, as "r g b".
+pixel() {
+  od -An -tu1 -j $(((($Y + $2) * screen_w + $X + $1) * 3)) -N3 "$shot" | xargs
+}
+expect() {  # expect X Y "R G B" what
+  local got
+  got=$(pixel "$1" "$2")
+  [ "$got" = "$3" ] || fail "$4: at ($1, $2) found '$got', wanted '$3'"
+}
+paddle_top="233 0 16" navy="0 0 128" silver="192 192 192"
+
+# The paddle follows the pointer; the resting ball rides on it.
+xdotool mousemove $((X + 150)) $((Y + 300))
+sleep 0.3
+snap
+expect 152 362 "$paddle_top" "paddle at the pointer"
+expect 10 362 "$silver" "paddle gone from its first place"
+expect 203 358 "$navy" "ball resting on the paddle"
+
+# Enter launches the ball off the paddle.
+xdotool windowfocus --sync "$wid"
+xdotool key Return
+sleep 0.3
+snap
+expect 203 358 "$silver" "ball left the paddle"
+expect 152 362 "$paddle_top" "paddle stays while the ball flies"
+
+# The paddle follows the pointer while the ball flies.
+xdotool mousemove $((X + 40)) $((Y + 300))
+sleep 0.3
+snap
+expect 42 362 "$paddle_top" "paddle followed the pointer"
+expect 160 362 "$silver" "paddle gone from its last place"
+
+# Closing the window ends the program with status 0.
+"$x11_close" "$wid" || fail "could not ask the window to close"
+for _ in $(seq 50); do
+  kill -0 "$game_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$game_pid" 2>/dev/null && fail "still running 5 s after closing"
+status=0
+wait "$game_pid" || status=$?
+game_pid=
+[ "$status" = 0 ] || fail "exit status $status after closing"
+echo "PASS: window, launch, paddle and close"

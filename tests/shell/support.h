@@ -1,0 +1,44 @@
+// Small helpers shared by the window's tests.
+#pragma once
+
+#include <QRect>
+
+#include "game_window.h"
+#include "main.h"
+
+namespace quendar::test {
+
+inline QRect RectOf(const Element& e) {
+    return QRect(e.Left, e.Top, e.Width, e.Height);
+}
+
+// Stops the timers that run from start to exit, so that a scene set up by a
+// test holds still while events are processed.
+inline void Freeze(GameWindow& window, std::initializer_list<int> numbers = {2, 3, 5}) {
+    for (int number : numbers) window.form().TimerByNumber(number).SetEnabled(false);
+}
+
+// Puts the flame just above the paddle, so that its next step lands on it.
+inline void DropFlameOnPaddle(TForm1& form) {
+    form.Image2.Left = form.Board.Left;
+    form.Image2.Top = form.Board.Top - form.Image2.Height;
+    form.Image2.Visible = true;
+    form.Timer4.SetEnabled(true);
+}
+
+// Puts the ball below the window and launches it: its first step loses it.
+inline void LoseBall(TForm1& form) {
+    form.Ball.Left = 150;
+    form.Ball.Top = form.ClientHeight + 8;
+    form.LaunchBall();
+}
+
+// Puts the ball inside the skull's box with one hit left: its first step wins.
+inline void WinGame(TForm1& form) {
+    form.Panel2.Width = kLifePerHit;
+    form.Ball.Left = form.Image1.Left + 30;
+    form.Ball.Top = form.Image1.Top + 30;
+    form.LaunchBall();
+}
+
+}  // namespace quendar::test
