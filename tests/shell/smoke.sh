@@ -66,17 +66,21 @@ snap() { import -window root -depth 8 "rgb:$shot"; }
 pixel() {
   od -An -tu1 -j $(((($Y + $2) * screen_w + $X + $1) * 3)) -N3 "$shot" | xargs
 }
+# Waits until client point (x, y) shows colour "r g b", taking fresh shots.
 expect() {  # expect X Y "R G B" what
   local got
-  got=$(pixel "$1" "$2")
-  [ "$got" = "$3" ] || fail "$4: at ($1, $2) found '$got', wanted '$3'"
+  for _ in $(seq 50); do
+    snap
+    got=$(pixel "$1" "$2")
+    [ "$got" = "$3" ] && return 0
+    sleep 0.1
+  done
+  fail "$4: at ($1, $2) found '$got', wanted '$3'"
 }
 paddle_top="233 0 16" navy="0 0 128" silver="192 192 192"
 
 # The paddle follows the pointer; the resting ball rides on it.
 xdotool mousemove $((X + 150)) $((Y + 300))
-sleep 0.3
-snap
 expect 152 362 "$paddle_top" "paddle at the pointer"
 expect 10 362 "$silver" "paddle gone from its first place"
 expect 203 358 "$navy" "ball resting on the paddle"
@@ -84,15 +88,11 @@ expect 203 358 "$navy" "ball resting on the paddle"
 # Enter launches the ball off the paddle.
 xdotool windowfocus --sync "$wid"
 xdotool key Return
-sleep 0.3
-snap
 expect 203 358 "$silver" "ball left the paddle"
 expect 152 362 "$paddle_top" "paddle stays while the ball flies"
 
 # The paddle follows the pointer while the ball flies.
 xdotool mousemove $((X + 40)) $((Y + 300))
-sleep 0.3
-snap
 expect 42 362 "$paddle_top" "paddle followed the pointer"
 expect 160 362 "$silver" "paddle gone from its last place"
 
