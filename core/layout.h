@@ -74,7 +74,7 @@ inline constexpr WindowLayout kWindowLayout{
 };
 
 // Both labels show this line; the lime copy is cut off where the life bar ends.
-inline constexpr std::string_view kMakerAddress = "www.korvel-soft.example";
+inline constexpr std::string_view kMakerAddress = "www.korvelsoft.example";
 
 // In the order the window stores and creates them.
 inline constexpr std::array<LayoutEntry, 13> kLayout{{
