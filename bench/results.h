@@ -1,41 +1,16 @@
-// The benchmarks' figures as plain "name value" lines, one figure a line, so
-// that scripts/bench.sh can put every figure next to its target without a
-// JSON parser.
+// A Google Benchmark reporter that also writes the figures of repeated
+// benchmarks for scripts/bench.sh.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "figures.h"
+
 namespace quendar::bench {
-
-// Appends one figure to `path` (nothing when `path` is empty).
-inline void WriteFigure(const std::string& path, const std::string& name, double value) {
-    if (path.empty()) return;
-    if (std::FILE* f = std::fopen(path.c_str(), "a")) {
-        std::fprintf(f, "%s %.6g\n", name.c_str(), value);
-        std::fclose(f);
-    }
-}
-
-// Takes "--results=FILE" out of the arguments and returns FILE.
-inline std::string TakeResultsPath(int& argc, char** argv) {
-    constexpr const char* kFlag = "--results=";
-    std::string path;
-    int kept = 0;
-    for (int i = 0; i < argc; ++i) {
-        if (i > 0 && std::strncmp(argv[i], kFlag, std::strlen(kFlag)) == 0)
-            path = argv[i] + std::strlen(kFlag);
-        else
-            argv[kept++] = argv[i];
-    }
-    argc = kept;
-    return path;
-}
 
 // Shows the usual console table and records the median of every repeated
 // benchmark: its real time per iteration in nanoseconds as "<name>.ns", and

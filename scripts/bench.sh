@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds the benchmarks (Release) and runs them all:
+# the core's costs, then the real window in a private X server (Xvfb). Ends
+# with one table: each figure, its target, and whether it holds.
+#
+#   scripts/bench.sh [BUILD_DIR]      (default: build-bench)
+#
+# Exits 0 when every figure was measured, whether or not it meets its target.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${1:-build-bench}
+
+scripts/install-deps.sh
+# The start-up probe watches the window through the X DAMAGE extension.
+if ! dpkg-query -W -f='${Status}' libxcb-damage0-dev 2>/dev/null | grep -q 'install ok installed'; then
+  as_root=()
+  [ "$(id -u)" -eq 0 ] || as_root=(sudo)
+  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends \
+    libxcb-damage0-dev
+fi
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUENDAR_BENCH=ON -DQUENDAR_SHELL=ON \
+  -DQUENDAR_TESTS=OFF
+cmake --build "$build" -j2 --target quendar quendar-core-bench quendar-cadence quendar-window-probe
+
+work=$(mktemp -d)
+results=$work/figures.txt
+: >"$results"
+
+# A private X server on the first free display from :140 on, so that other X
+# servers on the machine are left alone.
+xvfb_pid=
+cleanup() {
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+for n in $(seq 140 199); do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 50); do
+    [ -S "/tmp/.X11-unix/X$n" ] && break
+    sleep 0.1
+  done
+  if [ -S "/tmp/.X11-unix/X$n" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
+    export DISPLAY=":$n"
+    break
+  fi
+  xvfb_pid=
+done
+[ -n "$xvfb_pid" ] || { echo "bench.sh: could not start Xvfb" >&2; exit 1; }
+# Qt wants a private runtime directory; it is not the game's setting.
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+
+echo "== Core (Google Benchmark)"
+"$build/bench/quendar-core-bench" --results="$results"
+echo
+echo "== The window's pace (in-process, $DISPLAY)"
+"$build/bench/quendar-cadence" --results="$results"
+echo
+echo "== The real binary, watched from outside ($DISPLAY)"
+"$build/bench/quendar-window-probe" --results="$results" "$build/shell/quendar"
+
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+
+# name | what | unit | at most (<=) or at least (>=) | target(s) | decimals
+table='
+BM_Timer1Timer.ns|Core: one Timer1Timer step, ball in flight (median)|ns|<=|200|1
+BM_ReplayAdvance.virtual_h_per_s|Core: replay event loop, ball in flight (median)|virtual h/s|>=|20|1
+cadence.ball.ratio|Window: ball steps/s over 10 s, ratio to 50/s||in|0.99 1.01|4
+cadence.ball.p99_ms|Window: ball gap between steps, 99th percentile|ms|<=|25|1
+cadence.flame.ratio|Window: flame steps/s over 10 s, ratio to 20/s||in|0.99 1.01|4
+cadence.flame.p99_ms|Window: flame gap between steps, 99th percentile|ms|<=|62.5|1
+cadence.skull.ratio|Window: skull steps/s over 10 s, ratio to 20/s||in|0.99 1.01|4
+cadence.skull.p99_ms|Window: skull gap between steps, 99th percentile|ms|<=|62.5|1
+cpu.flight_pct|Real binary: CPU while the ball flies|% of a core|<=|2|2
+cpu.flight_inprocess_pct|Window in-process: CPU while the ball flies 10 s|% of a core|<=|2|2
+cpu.rest_pct|Real binary: CPU while the ball rests|% of a core|<=|0.5|2
+startup.painted_ms|Real binary: exec to window shown and painted (median of 10)|ms|<=|150|1
+rss.peak_mib|Real binary: peak resident set size|MiB|<=|40|1
+'
+
+echo
+echo "== Quendar benchmarks: $(nproc) cores, load average $load_before before, $load_after after"
+echo
+awk -v table="$table" '
+  NR == FNR { value[$1] = $2; next }
+  END {
+    printf "| %-62s | %14s | %24s | %-5s |\n", "Figure", "Measured", "Target", "Holds"
+    printf "|%s|%s|%s|%s|\n", "----------------------------------------------------------------",
+           "----------------", "--------------------------", "-------"
+    n = split(table, rows, "\n")
+    missing = 0
+    for (i = 1; i <= n; i++) {
+      if (rows[i] == "") continue
+      split(rows[i], f, "|")
+      key = f[1]; unit = f[3]; op = f[4]; split(f[5], t, " "); dec = f[6]
+      if (!(key in value)) { measured = "missing"; holds = "?"; missing = 1 }
+      else {
+        v = value[key] + 0
+        measured = sprintf("%." dec "f %s", v, unit)
+        if (op == "<=") ok = v <= t[1]
+        else if (op == ">=") ok = v >= t[1]
+        else ok = v >= t[1] && v <= t[2]
+        holds = ok ? "yes" : "NO"
+      }
+      if (op == "in") target = sprintf("%s to %s", t[1], t[2])
+      else target = sprintf("%s %s %s", op == "<=" ? "at most" : "at least", t[1], unit)
+      printf "| %-62s | %14s | %24s | %-5s |\n", f[2], measured, target, holds
+    }
+    exit missing
+  }' "$results" /dev/null
