@@ -6,11 +6,18 @@
 #include "layout.h"
 
 int main(int argc, char* argv[]) {
+    // The pictures are pixel art: a whole scale factor keeps every picture
+    // pixel a square block of device pixels. 1.5 becomes 2, 1.25 becomes 1.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::Round);
     QApplication app(argc, argv);
     // The name the desktop groups the program's windows by.
     QApplication::setApplicationName(
         QString::fromUtf8(quendar::kWindowLayout.ApplicationTitle.data(),
                           quendar::kWindowLayout.ApplicationTitle.size()));
+    // The launcher's file name without ".desktop" (desktop/), which Wayland
+    // takes as the application id.
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.korvelsoft.Quendar"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quendar.xpm")));
 
     quendar::GameWindow window;
