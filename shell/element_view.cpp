@@ -65,10 +65,20 @@ QRect ElementView::pictureRect() const {
 }
 
 void ElementView::paintEvent(QPaintEvent*) {
-    // No smooth pixmap transform: scaled pictures stay crisp, pixel for pixel.
     QPainter painter(this);
+    // Pixel art: nearest neighbour only, at every scale, so it stays crisp.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     switch (entry_.kind) {
-        case Kind::Picture: painter.drawPixmap(pictureRect(), picture_); break;
+        case Kind::Picture: {
+            // Fitted in logical pixels first: scaling straight to a denser
+            // screen's device pixels would pick other source pixels.
+            const QRect place = pictureRect();
+            if (fitted_.size() != place.size())
+                fitted_ =
+                    picture_.scaled(place.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            painter.drawPixmap(place.topLeft(), fitted_);
+            break;
+        }
         case Kind::Panel: painter.fillRect(rect(), ToQColor(entry_.Color)); break;
         case Kind::Label:
             painter.fillRect(rect(), ToQColor(entry_.Color));

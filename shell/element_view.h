@@ -24,6 +24,9 @@ private:
 
     const LayoutEntry& entry_;
     QPixmap picture_;
+    // The picture scaled to its place in logical pixels, so that a screen of
+    // a whole higher ratio shows each of its pixels as a block of one colour.
+    QPixmap fitted_;
 };
 
 QColor ToQColor(Rgb rgb);
