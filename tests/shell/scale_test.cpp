@@ -7,10 +7,8 @@
 #include <QTest>
 #include <QWindow>
 #include <algorithm>
-#include <functional>
 
 #include "game_window.h"
-#include "layout.h"
 #include "main.h"
 #include "support.h"
 
@@ -45,7 +43,7 @@ QImage OnScreen(GameWindow& window) {
 
 struct Scene {
     const char* name;
-    std::function<void(quendar::TForm1&)> setUp;
+    void (*setUp)(quendar::TForm1&);
 };
 
 const Scene kScenes[] = {
