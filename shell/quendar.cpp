@@ -10,14 +10,16 @@ int main(int argc, char* argv[]) {
     // pixel a square block of device pixels. 1.5 becomes 2, 1.25 becomes 1.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::Round);
-    QApplication app(argc, argv);
+    // The game takes nothing from the command line, Qt's own options included.
+    int qtArgc = argc > 0 ? 1 : 0;
+    QApplication app(qtArgc, argv);
     // The name the desktop groups the program's windows by.
     QApplication::setApplicationName(
         QString::fromUtf8(quendar::kWindowLayout.ApplicationTitle.data(),
                           quendar::kWindowLayout.ApplicationTitle.size()));
-    // The launcher's file name without ".desktop" (desktop/), which Wayland
-    // takes as the application id.
-    QGuiApplication::setDesktopFileName(QStringLiteral("example.korvelsoft.Quendar"));
+    // The launcher's file name without ".desktop", which Wayland takes as the
+    // application id.
+    QGuiApplication::setDesktopFileName(QStringLiteral(QUENDAR_APP_ID));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quendar.xpm")));
 
     quendar::GameWindow window;
