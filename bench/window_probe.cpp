@@ -17,8 +17,12 @@
 //
 // Keys go in through xdotool (the XTEST extension), as from a keyboard.
 //
-// Usage: quendar-window-probe [--results=FILE] [--startup-runs=N]
-//            [--rest-seconds=S] [--flight-seconds=S] GAME
+// Usage: quendar-window-probe [--results=FILE] [--prefix=NAME.]
+//            [--startup-runs=N] [--rest-runs=N] [--rest-seconds=S]
+//            [--flight-seconds=S] [--rest-only] GAME
+// The CPU at rest is the median of --rest-runs fresh starts. With --rest-only
+// there are no flights: for programs other than the game, such as the
+// reference window.
 #include <dirent.h>
 #include <poll.h>
 #include <signal.h>
@@ -40,6 +44,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "figures.h"
@@ -259,8 +264,11 @@ struct Sample {
 
 struct Options {
     std::string results;
+    std::string prefix;  // put before every figure's name
+    bool restOnly = false;
     std::string game;
     int startupRuns = 10;
+    int restRuns = 3;
     double restSeconds = 8;
     double flightSeconds = 10;
 };
@@ -276,30 +284,39 @@ void StartUp(Display& x, const Options& o) {
         std::printf("start-up %2d: shown after %6.1f ms, painted after %6.1f ms\n", i + 1,
                     shown.back(), painted.back());
     }
-    WriteFigure(o.results, "startup.shown_ms", Median(shown));
-    WriteFigure(o.results, "startup.painted_ms", Median(painted));
-    WriteFigure(o.results, "startup.painted_min_ms",
+    WriteFigure(o.results, o.prefix + "startup.shown_ms", Median(shown));
+    WriteFigure(o.results, o.prefix + "startup.painted_ms", Median(painted));
+    WriteFigure(o.results, o.prefix + "startup.painted_min_ms",
                 *std::min_element(painted.begin(), painted.end()));
-    WriteFigure(o.results, "startup.painted_max_ms",
+    WriteFigure(o.results, o.prefix + "startup.painted_max_ms",
                 *std::max_element(painted.begin(), painted.end()));
 }
 
-// One session: rest, then launch after launch until enough flight is seen.
-void Session(Display& x, const Options& o) {
+// At rest: the skull wanders, the ball lies on the paddle. A fresh start for
+// each run; the rest ends before the first flame falls, 10 s after start.
+// Returns the CPU time over wall time, in percent, and the peak RSS.
+std::pair<double, double> Rest(Display& x, const Options& o) {
     const Game g = Launch(x, o.game);
-    if (!AwaitFirstPaint(x, g)) Fail("the game's window was not painted within 10 s");
-    const xcb_window_t main = x.Main();
+    if (!AwaitFirstPaint(x, g)) Fail("the window was not painted within 10 s");
     x.PumpFor(1.0);  // let start-up settle
-
-    // At rest: the skull wanders, the ball lies on the paddle. The first flame
-    // falls 10 s after start, so the rest ends before it.
     const Sample r0{NowSeconds(), CpuSeconds(g.pid), x.Frames()};
     x.PumpFor(o.restSeconds);
     const Sample r1{NowSeconds(), CpuSeconds(g.pid), x.Frames()};
     if (x.Box()) Fail("a message box opened while the ball rested");
-    const double restPct = 100 * (r1.cpu - r0.cpu) / (r1.t - r0.t);
-    const double restFps = static_cast<double>(r1.frames - r0.frames) / (r1.t - r0.t);
-    std::printf("rest: %.1f s, CPU %.3f %%, %.1f frames/s\n", r1.t - r0.t, restPct, restFps);
+    const double pct = 100 * (r1.cpu - r0.cpu) / (r1.t - r0.t);
+    const double fps = static_cast<double>(r1.frames - r0.frames) / (r1.t - r0.t);
+    std::printf("rest: %.1f s, CPU %.3f %%, %.1f frames/s\n", r1.t - r0.t, pct, fps);
+    const double rss = PeakRssMiB(g.pid);
+    Stop(g);
+    return {pct, rss};
+}
+
+// Launch after launch until enough flight is seen. Returns the peak RSS.
+double Flights(Display& x, const Options& o) {
+    const Game g = Launch(x, o.game);
+    if (!AwaitFirstPaint(x, g)) Fail("the game's window was not painted within 10 s");
+    const xcb_window_t main = x.Main();
+    x.PumpFor(1.0);  // let start-up settle
 
     // In flight: Left puts the ball back on the paddle (it may lie below the
     // window after a loss), Enter launches. CPU is sampled every 100 ms from
@@ -346,15 +363,11 @@ void Session(Display& x, const Options& o) {
                 flightTime, launches, rejected, flightPct, flightFps);
 
     const double rss = PeakRssMiB(g.pid);
-    std::printf("peak RSS: %.1f MiB\n", rss);
     Stop(g);
-
-    WriteFigure(o.results, "cpu.rest_pct", restPct);
-    WriteFigure(o.results, "cpu.rest_fps", restFps);
-    WriteFigure(o.results, "cpu.flight_pct", flightPct);
-    WriteFigure(o.results, "cpu.flight_fps", flightFps);
-    WriteFigure(o.results, "cpu.flight_s", flightTime);
-    WriteFigure(o.results, "rss.peak_mib", rss);
+    WriteFigure(o.results, o.prefix + "cpu.flight_pct", flightPct);
+    WriteFigure(o.results, o.prefix + "cpu.flight_fps", flightFps);
+    WriteFigure(o.results, o.prefix + "cpu.flight_s", flightTime);
+    return rss;
 }
 
 }  // namespace
@@ -368,10 +381,16 @@ int main(int argc, char** argv) {
         const std::string a = argv[i];
         if (a.rfind("--startup-runs=", 0) == 0)
             o.startupRuns = std::stoi(a.substr(15));
+        else if (a.rfind("--rest-runs=", 0) == 0)
+            o.restRuns = std::stoi(a.substr(12));
         else if (a.rfind("--rest-seconds=", 0) == 0)
             o.restSeconds = std::stod(a.substr(15));
         else if (a.rfind("--flight-seconds=", 0) == 0)
             o.flightSeconds = std::stod(a.substr(17));
+        else if (a.rfind("--prefix=", 0) == 0)
+            o.prefix = a.substr(9);
+        else if (a == "--rest-only")
+            o.restOnly = true;
         else if (a.rfind("--", 0) == 0)
             Fail("unknown option " + a);
         else
@@ -381,6 +400,16 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
     Display x;
     if (o.startupRuns > 0) StartUp(x, o);
-    Session(x, o);
+    std::vector<double> rest;
+    double rss = 0;
+    for (int i = 0; i < o.restRuns; ++i) {
+        const auto [pct, peak] = Rest(x, o);
+        rest.push_back(pct);
+        rss = std::max(rss, peak);
+    }
+    if (!rest.empty()) WriteFigure(o.results, o.prefix + "cpu.rest_pct", Median(rest));
+    if (!o.restOnly) rss = std::max(rss, Flights(x, o));
+    std::printf("peak RSS: %.1f MiB\n", rss);
+    WriteFigure(o.results, o.prefix + "rss.peak_mib", rss);
     return 0;
 }

@@ -22,7 +22,8 @@ fi
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUENDAR_BENCH=ON -DQUENDAR_SHELL=ON \
   -DQUENDAR_TESTS=OFF
-cmake --build "$build" -j2 --target quendar quendar-core-bench quendar-cadence quendar-window-probe
+cmake --build "$build" -j2 --target quendar quendar-core-bench quendar-cadence \
+  quendar-window-probe quendar-floor-window
 
 work=$(mktemp -d)
 results=$work/figures.txt
@@ -65,10 +66,15 @@ echo "== The window's pace (in-process, $DISPLAY)"
 echo
 echo "== The real binary, watched from outside ($DISPLAY)"
 "$build/bench/quendar-window-probe" --results="$results" "$build/shell/quendar"
+echo
+echo "== Reference: a bare Qt window doing what the game shows at rest ($DISPLAY)"
+"$build/bench/quendar-window-probe" --results="$results" --prefix=floor. --rest-only \
+  "$build/bench/quendar-floor-window"
 
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
-# name | what | unit | at most (<=) or at least (>=) | target(s) | decimals
+# name | what | unit | at most (<=), at least (>=), within (in) or reference
+# only (ref) | target(s) | decimals
 table='
 BM_Timer1Timer.ns|Core: one Timer1Timer step, ball in flight (median)|ns|<=|200|1
 BM_ReplayAdvance.virtual_h_per_s|Core: replay event loop, ball in flight (median)|virtual h/s|>=|20|1
@@ -83,6 +89,8 @@ cpu.flight_inprocess_pct|Window in-process: CPU while the ball flies 10 s|% of a
 cpu.rest_pct|Real binary: CPU while the ball rests|% of a core|<=|0.5|2
 startup.painted_ms|Real binary: exec to window shown and painted (median of 10)|ms|<=|150|1
 rss.peak_mib|Real binary: peak resident set size|MiB|<=|40|1
+floor.startup.painted_ms|Reference bare Qt window: exec to painted (median of 10)|ms|ref||1
+floor.cpu.rest_pct|Reference bare Qt window: CPU moving one box 20 times/s|% of a core|ref||2
 '
 
 echo
@@ -106,10 +114,11 @@ awk -v table="$table" '
         measured = sprintf("%." dec "f %s", v, unit)
         if (op == "<=") ok = v <= t[1]
         else if (op == ">=") ok = v >= t[1]
-        else ok = v >= t[1] && v <= t[2]
-        holds = ok ? "yes" : "NO"
+        else if (op == "in") ok = v >= t[1] && v <= t[2]
+        holds = op == "ref" ? "-" : ok ? "yes" : "NO"
       }
-      if (op == "in") target = sprintf("%s to %s", t[1], t[2])
+      if (op == "ref") target = "(reference)"
+      else if (op == "in") target = sprintf("%s to %s", t[1], t[2])
       else target = sprintf("%s %s %s", op == "<=" ? "at most" : "at least", t[1], unit)
       printf "| %-62s | %14s | %24s | %-5s |\n", f[2], measured, target, holds
     }
