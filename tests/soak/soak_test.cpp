@@ -74,8 +74,8 @@ struct Snapshot {
 };
 
 struct Figures {
-    std::int64_t commands = 0, flyingMs = 0, keeperMs = 0, messages = 0, wins = 0, lostBalls = 0,
-                 burns = 0, stacked = 0;
+    std::int64_t commands = 0, flyingMs = 0, keeperMs = 0, heldMs = 0, messages = 0, wins = 0,
+                 lostBalls = 0, burns = 0;
 };
 
 class Soak {
@@ -91,7 +91,7 @@ public:
     // Plays until the virtual clock reaches `until` or an invariant breaks.
     bool PlayUntil(std::int64_t until) {
         while (failure_.empty() && engine_.Now() < until) {
-            // Every minute or so the player changes its mind.
+            // Every few minutes the player changes its mind.
             if (engine_.Now() >= nextMood_) {
                 keeper_ = rng_.Next(2) == 0;
                 nextMood_ = engine_.Now() + 20'000 + rng_.Next(280'000);
@@ -106,6 +106,7 @@ public:
             Do({"advance", std::to_string(kStepMs)});
             if (flying) figures_.flyingMs += kStepMs;
             if (keeper_) figures_.keeperMs += kStepMs;
+            if (hold_ > 0) figures_.heldMs += kStepMs;
             if (++sinceTaken_ == 100) TakeState();
         }
         TakeState();
@@ -295,12 +296,14 @@ TEST(Soak, RandomPlayKeepsTheGameWhole) {
     const Figures& f = soak.figures();
     std::printf(
         "seed %llu: %.2f virtual hours, %lld commands, %.2f h in flight, %.2f h keeping, "
-        "%lld messages (%lld won, %lld lost balls, %lld burnt), resident %ld -> %ld pages\n",
+        "%.2f h with boxes held open, %lld messages (%lld won, %lld lost balls, %lld burnt), "
+        "resident %ld -> %ld pages\n",
         static_cast<unsigned long long>(seed), static_cast<double>(soak.Now()) / kHourMs,
         static_cast<long long>(f.commands), static_cast<double>(f.flyingMs) / kHourMs,
-        static_cast<double>(f.keeperMs) / kHourMs, static_cast<long long>(f.messages),
-        static_cast<long long>(f.wins), static_cast<long long>(f.lostBalls),
-        static_cast<long long>(f.burns), pagesBefore, pagesAfter);
+        static_cast<double>(f.keeperMs) / kHourMs, static_cast<double>(f.heldMs) / kHourMs,
+        static_cast<long long>(f.messages), static_cast<long long>(f.wins),
+        static_cast<long long>(f.lostBalls), static_cast<long long>(f.burns), pagesBefore,
+        pagesAfter);
 
     // AddressSanitizer holds freed memory in quarantine, so resident size
     // says nothing there; its leak check covers that build instead.
