@@ -17,12 +17,13 @@
 //
 // Keys go in through xdotool (the XTEST extension), as from a keyboard.
 //
-// Usage: quendar-window-probe [--results=FILE] [--prefix=NAME.]
+// Usage: quendar-window-probe [--results=FILE] [--reference=PROGRAM]
 //            [--startup-runs=N] [--rest-runs=N] [--rest-seconds=S]
-//            [--flight-seconds=S] [--rest-only] GAME
-// The CPU at rest is the median of --rest-runs fresh starts. With --rest-only
-// there are no flights: for programs other than the game, such as the
-// reference window.
+//            [--flight-seconds=S] GAME
+// Start-up is the median of --startup-runs fresh starts, the CPU at rest the
+// median of --rest-runs; the flights come in two rounds of half the flight
+// time. A reference program, if given, is started, left at rest and flown turn
+// about with the game, and its figures are named "reference.*".
 #include <dirent.h>
 #include <poll.h>
 #include <signal.h>
@@ -264,40 +265,32 @@ struct Sample {
 
 struct Options {
     std::string results;
-    std::string prefix;  // put before every figure's name
-    bool restOnly = false;
     std::string game;
+    std::string reference;  // measured turn about with the game, if given
     int startupRuns = 10;
     int restRuns = 3;
     double restSeconds = 8;
     double flightSeconds = 10;
 };
 
-void StartUp(Display& x, const Options& o) {
-    std::vector<double> shown, painted;
-    for (int i = 0; i < o.startupRuns; ++i) {
-        const Game g = Launch(x, o.game);
-        if (!AwaitFirstPaint(x, g)) Fail("the game's window was not painted within 10 s");
-        shown.push_back((x.MapTime() - g.execTime) * 1000);
-        painted.push_back((x.PaintTime() - g.execTime) * 1000);
-        Stop(g);
-        std::printf("start-up %2d: shown after %6.1f ms, painted after %6.1f ms\n", i + 1,
-                    shown.back(), painted.back());
-    }
-    WriteFigure(o.results, o.prefix + "startup.shown_ms", Median(shown));
-    WriteFigure(o.results, o.prefix + "startup.painted_ms", Median(painted));
-    WriteFigure(o.results, o.prefix + "startup.painted_min_ms",
-                *std::min_element(painted.begin(), painted.end()));
-    WriteFigure(o.results, o.prefix + "startup.painted_max_ms",
-                *std::max_element(painted.begin(), painted.end()));
+struct StartUpTimes {
+    double shownMs, paintedMs;
+};
+
+StartUpTimes StartUp(Display& x, const std::string& program) {
+    const Game g = Launch(x, program);
+    if (!AwaitFirstPaint(x, g)) Fail(program + ": the window was not painted within 10 s");
+    const StartUpTimes t{(x.MapTime() - g.execTime) * 1000, (x.PaintTime() - g.execTime) * 1000};
+    Stop(g);
+    return t;
 }
 
 // At rest: the skull wanders, the ball lies on the paddle. A fresh start for
 // each run; the rest ends before the first flame falls, 10 s after start.
 // Returns the CPU time over wall time, in percent, and the peak RSS.
-std::pair<double, double> Rest(Display& x, const Options& o) {
-    const Game g = Launch(x, o.game);
-    if (!AwaitFirstPaint(x, g)) Fail("the window was not painted within 10 s");
+std::pair<double, double> Rest(Display& x, const Options& o, const std::string& program) {
+    const Game g = Launch(x, program);
+    if (!AwaitFirstPaint(x, g)) Fail(program + ": the window was not painted within 10 s");
     x.PumpFor(1.0);  // let start-up settle
     const Sample r0{NowSeconds(), CpuSeconds(g.pid), x.Frames()};
     x.PumpFor(o.restSeconds);
@@ -305,29 +298,43 @@ std::pair<double, double> Rest(Display& x, const Options& o) {
     if (x.Box()) Fail("a message box opened while the ball rested");
     const double pct = 100 * (r1.cpu - r0.cpu) / (r1.t - r0.t);
     const double fps = static_cast<double>(r1.frames - r0.frames) / (r1.t - r0.t);
-    std::printf("rest: %.1f s, CPU %.3f %%, %.1f frames/s\n", r1.t - r0.t, pct, fps);
     const double rss = PeakRssMiB(g.pid);
     Stop(g);
+    std::printf("  rest %.1f s, CPU %.3f %%, %.1f frames/s, peak RSS %.1f MiB\n", r1.t - r0.t, pct,
+                fps, rss);
     return {pct, rss};
 }
 
-// Launch after launch until enough flight is seen. Returns the peak RSS.
-double Flights(Display& x, const Options& o) {
-    const Game g = Launch(x, o.game);
-    if (!AwaitFirstPaint(x, g)) Fail("the game's window was not painted within 10 s");
+struct Flight {
+    double seconds = 0, cpu = 0;
+    long frames = 0;
+    int launches = 0, rejected = 0;
+    double rss = 0;
+
+    void Add(const Flight& f) {
+        seconds += f.seconds;
+        cpu += f.cpu;
+        frames += f.frames;
+        launches += f.launches;
+        rejected += f.rejected;
+        rss = std::max(rss, f.rss);
+    }
+};
+
+// One fresh start, then launch after launch until `seconds` of flight have
+// been seen. Left puts the ball back on the paddle (it may lie below the
+// window after a loss), Enter launches. CPU is sampled every 100 ms from
+// 100 ms after the launch until a message box ends the flight; the last
+// 300 ms before the box are left out, as the box's own creation falls in them.
+Flight Flights(Display& x, const std::string& program, double seconds) {
+    const Game g = Launch(x, program);
+    if (!AwaitFirstPaint(x, g)) Fail(program + ": the window was not painted within 10 s");
     const xcb_window_t main = x.Main();
     x.PumpFor(1.0);  // let start-up settle
 
-    // In flight: Left puts the ball back on the paddle (it may lie below the
-    // window after a loss), Enter launches. CPU is sampled every 100 ms from
-    // 100 ms after the launch until a message box ends the flight; the last
-    // 300 ms before the box are left out, as the box's own creation falls in
-    // them.
-    double flightTime = 0, flightCpu = 0;
-    long flightFrames = 0;
-    int launches = 0, rejected = 0;
-    while (flightTime < o.flightSeconds && launches < 30) {
-        ++launches;
+    Flight f;
+    while (f.seconds < seconds && f.launches < 30) {
+        ++f.launches;
         Press(main, {"Left", "Return"});
         x.PumpFor(0.1);
         std::vector<Sample> samples;
@@ -342,11 +349,11 @@ double Flights(Display& x, const Options& o) {
             const Sample& b = samples.back();
             const double fps = static_cast<double>(b.frames - a.frames) / (b.t - a.t);
             if (fps >= 40) {
-                flightTime += b.t - a.t;
-                flightCpu += b.cpu - a.cpu;
-                flightFrames += b.frames - a.frames;
+                f.seconds += b.t - a.t;
+                f.cpu += b.cpu - a.cpu;
+                f.frames += b.frames - a.frames;
             } else {
-                ++rejected;  // the launch did not take
+                ++f.rejected;  // the launch did not take
             }
         }
         // Dismiss every box (a flame may open a second one over the first).
@@ -356,18 +363,13 @@ double Flights(Display& x, const Options& o) {
         }
         if (x.Box()) Fail("a message box would not close");
     }
-    if (flightTime <= 0) Fail("the ball never flew");
-    const double flightPct = 100 * flightCpu / flightTime;
-    const double flightFps = static_cast<double>(flightFrames) / flightTime;
-    std::printf("flight: %.1f s over %d launches (%d not taken), CPU %.3f %%, %.1f frames/s\n",
-                flightTime, launches, rejected, flightPct, flightFps);
-
-    const double rss = PeakRssMiB(g.pid);
+    f.rss = PeakRssMiB(g.pid);
     Stop(g);
-    WriteFigure(o.results, o.prefix + "cpu.flight_pct", flightPct);
-    WriteFigure(o.results, o.prefix + "cpu.flight_fps", flightFps);
-    WriteFigure(o.results, o.prefix + "cpu.flight_s", flightTime);
-    return rss;
+    if (f.seconds <= 0) Fail(program + ": the ball never flew");
+    std::printf("  flight %.1f s over %d launches (%d not taken), CPU %.3f %%, %.1f frames/s\n",
+                f.seconds, f.launches, f.rejected, 100 * f.cpu / f.seconds,
+                static_cast<double>(f.frames) / f.seconds);
+    return f;
 }
 
 }  // namespace
@@ -387,10 +389,8 @@ int main(int argc, char** argv) {
             o.restSeconds = std::stod(a.substr(15));
         else if (a.rfind("--flight-seconds=", 0) == 0)
             o.flightSeconds = std::stod(a.substr(17));
-        else if (a.rfind("--prefix=", 0) == 0)
-            o.prefix = a.substr(9);
-        else if (a == "--rest-only")
-            o.restOnly = true;
+        else if (a.rfind("--reference=", 0) == 0)
+            o.reference = a.substr(12);
         else if (a.rfind("--", 0) == 0)
             Fail("unknown option " + a);
         else
@@ -399,17 +399,59 @@ int main(int argc, char** argv) {
     if (o.game.empty()) Fail("usage: quendar-window-probe [options] GAME");
     signal(SIGPIPE, SIG_IGN);
     Display x;
-    if (o.startupRuns > 0) StartUp(x, o);
-    std::vector<double> rest;
-    double rss = 0;
-    for (int i = 0; i < o.restRuns; ++i) {
-        const auto [pct, peak] = Rest(x, o);
-        rest.push_back(pct);
-        rss = std::max(rss, peak);
+
+    // The game and the reference take turns, so that both meet the same
+    // weather on a shared machine.
+    std::vector<std::string> programs = {o.game};
+    if (!o.reference.empty()) programs.push_back(o.reference);
+    const char* prefixes[] = {"", "reference."};
+
+    std::vector<StartUpTimes> startUps[2];
+    for (int i = 0; i < o.startupRuns; ++i) {
+        for (std::size_t p = 0; p < programs.size(); ++p) {
+            startUps[p].push_back(StartUp(x, programs[p]));
+            std::printf("start-up %2d %-9s shown after %6.1f ms, painted after %6.1f ms\n", i + 1,
+                        p ? "reference" : "game", startUps[p].back().shownMs,
+                        startUps[p].back().paintedMs);
+        }
     }
-    if (!rest.empty()) WriteFigure(o.results, o.prefix + "cpu.rest_pct", Median(rest));
-    if (!o.restOnly) rss = std::max(rss, Flights(x, o));
-    std::printf("peak RSS: %.1f MiB\n", rss);
-    WriteFigure(o.results, o.prefix + "rss.peak_mib", rss);
+    std::vector<double> rest[2];
+    double rss[2] = {0, 0};
+    for (int i = 0; i < o.restRuns; ++i) {
+        for (std::size_t p = 0; p < programs.size(); ++p) {
+            std::printf("%s:\n", p ? "reference" : "game");
+            const auto [pct, peak] = Rest(x, o, programs[p]);
+            rest[p].push_back(pct);
+            rss[p] = std::max(rss[p], peak);
+        }
+    }
+    // Flights in two rounds each, turn about.
+    Flight flight[2];
+    for (int round = 0; round < 2; ++round) {
+        for (std::size_t p = 0; p < programs.size(); ++p) {
+            std::printf("%s:\n", p ? "reference" : "game");
+            flight[p].Add(Flights(x, programs[p], o.flightSeconds / 2));
+        }
+    }
+
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+        const std::string prefix = prefixes[p];
+        if (!startUps[p].empty()) {
+            std::vector<double> shown, painted;
+            for (const StartUpTimes& t : startUps[p]) {
+                shown.push_back(t.shownMs);
+                painted.push_back(t.paintedMs);
+            }
+            WriteFigure(o.results, prefix + "startup.shown_ms", Median(shown));
+            WriteFigure(o.results, prefix + "startup.painted_ms", Median(painted));
+        }
+        if (!rest[p].empty()) WriteFigure(o.results, prefix + "cpu.rest_pct", Median(rest[p]));
+        const Flight& f = flight[p];
+        WriteFigure(o.results, prefix + "cpu.flight_pct", 100 * f.cpu / f.seconds);
+        WriteFigure(o.results, prefix + "cpu.flight_fps",
+                    static_cast<double>(f.frames) / f.seconds);
+        WriteFigure(o.results, prefix + "cpu.flight_s", f.seconds);
+        WriteFigure(o.results, prefix + "rss.peak_mib", std::max(rss[p], f.rss));
+    }
     return 0;
 }

@@ -23,7 +23,7 @@ fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUENDAR_BENCH=ON -DQUENDAR_SHELL=ON \
   -DQUENDAR_TESTS=OFF
 cmake --build "$build" -j2 --target quendar quendar-core-bench quendar-cadence \
-  quendar-window-probe quendar-floor-window
+  quendar-window-probe quendar-reference-window
 
 work=$(mktemp -d)
 results=$work/figures.txt
@@ -64,12 +64,9 @@ echo
 echo "== The window's pace (in-process, $DISPLAY)"
 "$build/bench/quendar-cadence" --results="$results"
 echo
-echo "== The real binary, watched from outside ($DISPLAY)"
-"$build/bench/quendar-window-probe" --results="$results" "$build/shell/quendar"
-echo
-echo "== Reference: a bare Qt window doing what the game shows at rest ($DISPLAY)"
-"$build/bench/quendar-window-probe" --results="$results" --prefix=floor. --rest-only \
-  "$build/bench/quendar-floor-window"
+echo "== The real binary and the reference window, watched from outside ($DISPLAY)"
+"$build/bench/quendar-window-probe" --results="$results" \
+  --reference="$build/bench/quendar-reference-window" "$build/shell/quendar"
 
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
@@ -84,13 +81,15 @@ cadence.flame.ratio|Window: flame steps/s over 10 s, ratio to 20/s||in|0.99 1.01
 cadence.flame.p99_ms|Window: flame gap between steps, 99th percentile|ms|<=|62.5|1
 cadence.skull.ratio|Window: skull steps/s over 10 s, ratio to 20/s||in|0.99 1.01|4
 cadence.skull.p99_ms|Window: skull gap between steps, 99th percentile|ms|<=|62.5|1
-cpu.flight_pct|Real binary: CPU while the ball flies|% of a core|<=|2|2
 cpu.flight_inprocess_pct|Window in-process: CPU while the ball flies 10 s|% of a core|<=|2|2
-cpu.rest_pct|Real binary: CPU while the ball rests|% of a core|<=|0.5|2
+cpu.flight_pct|Real binary: CPU while the ball flies|% of a core|<=|2|2
+reference.cpu.flight_pct|  the same for the reference Qt window|% of a core|ref||2
+cpu.rest_pct|Real binary: CPU while the ball rests (median of 3)|% of a core|<=|0.5|2
+reference.cpu.rest_pct|  the same for the reference Qt window|% of a core|ref||2
 startup.painted_ms|Real binary: exec to window shown and painted (median of 10)|ms|<=|150|1
+reference.startup.painted_ms|  the same for the reference Qt window|ms|ref||1
 rss.peak_mib|Real binary: peak resident set size|MiB|<=|40|1
-floor.startup.painted_ms|Reference bare Qt window: exec to painted (median of 10)|ms|ref||1
-floor.cpu.rest_pct|Reference bare Qt window: CPU moving one box 20 times/s|% of a core|ref||2
+reference.rss.peak_mib|  the same for the reference Qt window|MiB|ref||1
 '
 
 echo
@@ -99,9 +98,9 @@ echo
 awk -v table="$table" '
   NR == FNR { value[$1] = $2; next }
   END {
-    printf "| %-62s | %14s | %24s | %-5s |\n", "Figure", "Measured", "Target", "Holds"
+    printf "| %-62s | %18s | %24s | %-5s |\n", "Figure", "Measured", "Target", "Holds"
     printf "|%s|%s|%s|%s|\n", "----------------------------------------------------------------",
-           "----------------", "--------------------------", "-------"
+           "--------------------", "--------------------------", "-------"
     n = split(table, rows, "\n")
     missing = 0
     for (i = 1; i <= n; i++) {
@@ -120,7 +119,7 @@ awk -v table="$table" '
       if (op == "ref") target = "(reference)"
       else if (op == "in") target = sprintf("%s to %s", t[1], t[2])
       else target = sprintf("%s %s %s", op == "<=" ? "at most" : "at least", t[1], unit)
-      printf "| %-62s | %14s | %24s | %-5s |\n", f[2], measured, target, holds
+      printf "| %-62s | %18s | %24s | %-5s |\n", f[2], measured, target, holds
     }
     exit missing
   }' "$results" /dev/null
