@@ -12,14 +12,6 @@ cd "$(dirname "$0")/.."
 build=${1:-build-bench}
 
 scripts/install-deps.sh
-# The start-up probe watches the window through the X DAMAGE extension.
-if ! dpkg-query -W -f='${Status}' libxcb-damage0-dev 2>/dev/null | grep -q 'install ok installed'; then
-  as_root=()
-  [ "$(id -u)" -eq 0 ] || as_root=(sudo)
-  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends \
-    libxcb-damage0-dev
-fi
-
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUENDAR_BENCH=ON -DQUENDAR_SHELL=ON \
   -DQUENDAR_TESTS=OFF
 cmake --build "$build" -j2 --target quendar quendar-core-bench quendar-cadence \

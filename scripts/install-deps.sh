@@ -12,6 +12,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # a real X server for the smoke test, and a pointer and keyboard to drive it
   xvfb xauth xdotool x11-utils imagemagick
+  # the window benchmark watches frames through the X server
+  libxcb-damage0-dev
   # sanitizers and fuzzing
   clang libclang-rt-14-dev
   # desktop integration checks
