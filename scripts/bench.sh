@@ -21,29 +21,16 @@ work=$(mktemp -d)
 results=$work/figures.txt
 : >"$results"
 
-# A private X server on the first free display from :140 on, so that other X
-# servers on the machine are left alone.
+# A private X server, so that other X servers on the machine are left alone.
 xvfb_pid=
 cleanup() {
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
-for n in $(seq 140 199); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 50); do
-    [ -S "/tmp/.X11-unix/X$n" ] && break
-    sleep 0.1
-  done
-  if [ -S "/tmp/.X11-unix/X$n" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
-    export DISPLAY=":$n"
-    break
-  fi
-  xvfb_pid=
-done
-[ -n "$xvfb_pid" ] || { echo "bench.sh: could not start Xvfb" >&2; exit 1; }
+source scripts/lib/xvfb.sh
+start_xvfb "$work" -screen 0 1024x768x24 || exit 1
+xvfb_pid=$XVFB_PID
 # Qt wants a private runtime directory; it is not the game's setting.
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"

@@ -38,18 +38,9 @@ cleanup() {
 trap cleanup EXIT
 
 # A display of our own, at 96 dpi: the window at its designed 370 by 392.
-Xvfb -displayfd 3 -screen 0 800x600x24 -dpi 96 -nolisten tcp 3>"$work/display" \
-  2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 50); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || {
-  echo "screenshot.sh: Xvfb did not start: $(cat "$work/xvfb.log")" >&2
-  exit 1
-}
-export DISPLAY=":$(cat "$work/display")"
+source "$root/scripts/lib/xvfb.sh"
+start_xvfb "$work" -screen 0 800x600x24 -dpi 96 || exit 1
+xvfb_pid=$XVFB_PID
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
 
 "$quendar" >"$work/game.log" 2>&1 &

@@ -53,18 +53,10 @@ fail() {
   exit 1
 }
 
-# A display of our own: the server picks a free number and tells us.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.05
-done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(head -n 1 "$work/display")
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+# A display of our own.
+source "$root/scripts/lib/xvfb.sh"
+start_xvfb "$work" -screen 0 800x600x24 || fail "no X server"
+xvfb_pid=$XVFB_PID
 
 now_ms() { date +%s%3N; }
 peak_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$game_pid/status"; }

@@ -27,16 +27,10 @@ fail() {
 
 # A display of our own. -noreset keeps the root window's resources when the
 # last client leaves.
+source "$(dirname "$0")/../../scripts/lib/xvfb.sh"
 screen_w=1600 screen_h=1200
-Xvfb -displayfd 3 -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp -noreset \
-  3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 50); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(cat "$work/display")"
+start_xvfb "$work" -screen 0 "${screen_w}x${screen_h}x24" -noreset || fail "no X server"
+xvfb_pid=$XVFB_PID
 # Only the X server's density may choose the scale.
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS \
   QT_ENABLE_HIGHDPI_SCALING QT_SCALE_FACTOR_ROUNDING_POLICY QT_USE_PHYSICAL_DPI

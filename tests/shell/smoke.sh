@@ -25,26 +25,11 @@ fail() {
   exit 1
 }
 
-# A display of our own: the first free one from :90 to :99.
+# A display of our own.
+source "$(dirname "$0")/../../scripts/lib/xvfb.sh"
 screen_w=800 screen_h=600
-for n in $(seq 90 99); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-  Xvfb ":$n" -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 50); do
-    xdpyinfo -display ":$n" >/dev/null 2>&1 && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if xdpyinfo -display ":$n" >/dev/null 2>&1; then
-    export DISPLAY=":$n"
-    break
-  fi
-  kill "$xvfb_pid" 2>/dev/null || true
-  xvfb_pid=
-done
-[ -n "$xvfb_pid" ] || fail "no free X display from :90 to :99"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+start_xvfb "$work" -screen 0 "${screen_w}x${screen_h}x24" || fail "no X server"
+xvfb_pid=$XVFB_PID
 
 "$quendar" >"$work/game.log" 2>&1 &
 game_pid=$!
