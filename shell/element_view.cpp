@@ -18,11 +18,11 @@ QString ResourceOf(PictureId id) {
     return {};
 }
 
+}  // namespace
+
 QString ToQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
-
-}  // namespace
 
 QColor ToQColor(Rgb rgb) {
     return QColor(rgb.r, rgb.g, rgb.b);

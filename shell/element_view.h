@@ -4,6 +4,7 @@
 
 #include <QPixmap>
 #include <QWidget>
+#include <string_view>
 
 #include "layout.h"
 
@@ -30,6 +31,7 @@ private:
 };
 
 QColor ToQColor(Rgb rgb);
+QString ToQString(std::string_view text);
 
 // The stored picture as the window shows it, transparency applied.
 QPixmap LoadPicture(const LayoutEntry& entry);

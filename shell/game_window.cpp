@@ -21,10 +21,6 @@ namespace quendar {
 
 namespace {
 
-QString ToQString(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 Element* FormElement(TForm1& form, std::string_view name) {
     const std::pair<std::string_view, Element*> elements[] = {
         {"Board", &form.Board},   {"Ball", &form.Ball},     {"Image1", &form.Image1},

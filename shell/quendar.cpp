@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "element_view.h"
 #include "game_window.h"
 #include "layout.h"
 
@@ -14,9 +15,7 @@ int main(int argc, char* argv[]) {
     int qtArgc = argc > 0 ? 1 : 0;
     QApplication app(qtArgc, argv);
     // The name the desktop groups the program's windows by.
-    QApplication::setApplicationName(
-        QString::fromUtf8(quendar::kWindowLayout.ApplicationTitle.data(),
-                          quendar::kWindowLayout.ApplicationTitle.size()));
+    QApplication::setApplicationName(quendar::ToQString(quendar::kWindowLayout.ApplicationTitle));
     // The launcher's file name without ".desktop", which Wayland takes as the
     // application id.
     QGuiApplication::setDesktopFileName(QStringLiteral(QUENDAR_APP_ID));
