@@ -17,20 +17,11 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUENDAR_BENCH=ON -D
 cmake --build "$build" -j2 --target quendar quendar-core-bench quendar-cadence \
   quendar-window-probe quendar-reference-window
 
-work=$(mktemp -d)
+# A private X server, so that other X servers on the machine are left alone.
+source scripts/lib/xsession.sh
+start_xvfb -screen 0 1024x768x24 || exit 1
 results=$work/figures.txt
 : >"$results"
-
-# A private X server, so that other X servers on the machine are left alone.
-xvfb_pid=
-cleanup() {
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-source scripts/lib/xvfb.sh
-start_xvfb "$work" -screen 0 1024x768x24 || exit 1
-xvfb_pid=$XVFB_PID
 # Qt wants a private runtime directory; it is not the game's setting.
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"

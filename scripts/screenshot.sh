@@ -27,20 +27,9 @@ fi
   exit 1
 }
 
-work=$(mktemp -d)
-xvfb_pid=
-game_pid=
-cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
 # A display of our own, at 96 dpi: the window at its designed 370 by 392.
-source "$root/scripts/lib/xvfb.sh"
-start_xvfb "$work" -screen 0 800x600x24 -dpi 96 || exit 1
-xvfb_pid=$XVFB_PID
+source "$root/scripts/lib/xsession.sh"
+start_xvfb -screen 0 800x600x24 -dpi 96 || exit 1
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
 
 "$quendar" >"$work/game.log" 2>&1 &

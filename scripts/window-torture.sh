@@ -37,26 +37,10 @@ RANDOM=$seed
 main_title='Korvel Software - Quendar 2.0'
 box_title='Quendar'
 
-work=$(mktemp -d)
-xvfb_pid=
-game_pid=
-cleanup() {
-  if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL (seed $seed): $*" >&2
-  if [ -s "$work/game.log" ]; then sed 's/^/  quendar: /' "$work/game.log" >&2; fi
-  exit 1
-}
-
 # A display of our own.
-source "$root/scripts/lib/xvfb.sh"
-start_xvfb "$work" -screen 0 800x600x24 || fail "no X server"
-xvfb_pid=$XVFB_PID
+source "$root/scripts/lib/xsession.sh"
+fail_context="seed $seed"
+start_xvfb -screen 0 800x600x24 || fail "no X server"
 
 now_ms() { date +%s%3N; }
 peak_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$game_pid/status"; }

@@ -6,31 +6,13 @@
 #
 # usage: scale_x11.sh QUENDAR
 set -euo pipefail
+source "$(dirname "$0")/../../scripts/lib/xsession.sh"
 
 quendar=$1
-work=$(mktemp -d)
-xvfb_pid=
-game_pid=
-
-cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  [ -s "$work/game.log" ] && sed 's/^/  quendar: /' "$work/game.log" >&2
-  exit 1
-}
-
 # A display of our own. -noreset keeps the root window's resources when the
 # last client leaves.
-source "$(dirname "$0")/../../scripts/lib/xvfb.sh"
 screen_w=1600 screen_h=1200
-start_xvfb "$work" -screen 0 "${screen_w}x${screen_h}x24" -noreset || fail "no X server"
-xvfb_pid=$XVFB_PID
+start_xvfb -screen 0 "${screen_w}x${screen_h}x24" -noreset || fail "no X server"
 # Only the X server's density may choose the scale.
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS \
   QT_ENABLE_HIGHDPI_SCALING QT_SCALE_FACTOR_ROUNDING_POLICY QT_USE_PHYSICAL_DPI

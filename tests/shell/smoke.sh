@@ -5,31 +5,14 @@
 #
 # usage: smoke.sh QUENDAR X11_CLOSE
 set -euo pipefail
+source "$(dirname "$0")/../../scripts/lib/xsession.sh"
 
 quendar=$1
 x11_close=$2
-work=$(mktemp -d)
-xvfb_pid=
-game_pid=
-
-cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  [ -s "$work/game.log" ] && sed 's/^/  quendar: /' "$work/game.log" >&2
-  exit 1
-}
 
 # A display of our own.
-source "$(dirname "$0")/../../scripts/lib/xvfb.sh"
 screen_w=800 screen_h=600
-start_xvfb "$work" -screen 0 "${screen_w}x${screen_h}x24" || fail "no X server"
-xvfb_pid=$XVFB_PID
+start_xvfb -screen 0 "${screen_w}x${screen_h}x24" || fail "no X server"
 
 "$quendar" >"$work/game.log" 2>&1 &
 game_pid=$!

@@ -1,0 +1,49 @@
+# Sourced by the scripts and tests that run the game in a private X server.
+#
+# Sourcing it makes a scratch folder $work, removed at exit together with the
+# game ($game_pid, once the caller sets it) and the X server.
+#
+# start_xvfb [Xvfb options...]
+#   Starts Xvfb on a display number it picks itself, so that runs side by side
+#   never collide; waits until it is up; exports DISPLAY. Clears what would
+#   send Qt to another display. Returns 1, with the server's own words on
+#   stderr, if it does not start.
+#
+# fail MESSAGE
+#   Says what went wrong, and what the game printed, and exits 1. Set
+#   $fail_context to add to the first line (a seed, say).
+
+work=$(mktemp -d)
+game_pid=
+xvfb_pid=
+fail_context=
+
+cleanup() {
+  if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL${fail_context:+ ($fail_context)}: $*" >&2
+  if [ -s "$work/game.log" ]; then sed 's/^/  quendar: /' "$work/game.log" >&2; fi
+  exit 1
+}
+
+start_xvfb() {
+  Xvfb -displayfd 3 -nolisten tcp "$@" 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  local _
+  for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if [ ! -s "$work/display" ]; then
+    echo "Xvfb did not start: $(cat "$work/xvfb.log")" >&2
+    return 1
+  fi
+  export DISPLAY=":$(head -n 1 "$work/display")"
+  unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+}
