@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 
 build=${1:-build-bench}
 
-scripts/install-deps.sh
+scripts/install-deps.sh bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUENDAR_BENCH=ON -DQUENDAR_SHELL=ON \
   -DQUENDAR_TESTS=OFF
 cmake --build "$build" -j2 --target quendar quendar-core-bench quendar-cadence \

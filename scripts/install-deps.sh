@@ -1,24 +1,37 @@
 #!/usr/bin/env bash
-# Installs what building, playing and testing Quendar needs, from Debian 12's
-# own packages. Runs apt as root, or through sudo.
+# Installs, from Debian 12's own packages, what one purpose needs:
+#   scripts/install-deps.sh play     build the game and play it
+#   scripts/install-deps.sh test     build and run every test (includes play)
+#   scripts/install-deps.sh bench    build and run the benchmarks (includes play)
+# Runs apt as root, or through sudo.
 set -euo pipefail
 
-packages=(
-  # build
+play=(
   cmake ninja-build g++ pkg-config
-  # the window
-  qt6-base-dev libgl-dev libx11-dev fonts-dejavu-core fonts-dejavu-extra
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
-  # a real X server for the smoke test, and a pointer and keyboard to drive it
+  qt6-base-dev qt6-wayland libgl-dev libx11-dev fonts-dejavu-core fonts-dejavu-extra
+)
+test=(
+  libgtest-dev libgmock-dev
+  # a real X server for the window tests, and a pointer and keyboard to drive it
   xvfb xauth xdotool x11-utils imagemagick
-  # the window benchmark watches frames through the X server
-  libxcb-damage0-dev
   # sanitizers and fuzzing
   clang libclang-rt-14-dev
   # desktop integration checks
   desktop-file-utils appstream
 )
+bench=(
+  libbenchmark-dev
+  xvfb xauth xdotool
+  # the window benchmark watches frames through the X server
+  libxcb-damage0-dev
+)
+
+case ${1:-} in
+  play) packages=("${play[@]}") ;;
+  test) packages=("${play[@]}" "${test[@]}") ;;
+  bench) packages=("${play[@]}" "${bench[@]}") ;;
+  *) echo "usage: $0 play|test|bench" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -14,7 +14,7 @@ out=${2:-$root/docs/screenshot.png}
 
 for tool in Xvfb xdotool import; do
   command -v "$tool" >/dev/null || {
-    echo "screenshot.sh: $tool is missing; run scripts/install-deps.sh" >&2
+    echo "screenshot.sh: $tool is missing; run scripts/install-deps.sh test" >&2
     exit 1
   }
 done
