@@ -73,6 +73,9 @@ struct Cadence {
     std::size_t steps = 0;
 };
 
+// Each timer's handler returns, by TimerId.
+using Stamps = std::array<std::vector<qint64>, kTimerCount>;
+
 Cadence Measure(const std::vector<qint64>& stampsNs, int intervalMs) {
     Cadence c;
     c.steps = stampsNs.size();
@@ -115,7 +118,7 @@ bool AwaitExposed(QWidget& window, const QElapsedTimer& clock) {
 }
 
 // One ball phase and one flame phase; false if the game would not keep going.
-bool RunPhases(GameWindow& window, std::vector<qint64> (&stamps)[6], const QElapsedTimer& clock,
+bool RunPhases(GameWindow& window, Stamps& stamps, const QElapsedTimer& clock,
                Run& run) {
     TForm1& form = window.form();
     // A ball lost at a corner of the window (a wall turns it down while it is
@@ -125,7 +128,7 @@ bool RunPhases(GameWindow& window, std::vector<qint64> (&stamps)[6], const QElap
         form.Timer5.SetEnabled(false);
         form.Timer4.SetEnabled(false);
         form.Board.Left = 0;
-        form.Board.Top = LayoutOf("Board").Top;
+        form.Board.Top = LayoutOf(ElementId::Board).Top;
         form.Board.Width = form.ClientWidth;
         form.Panel2.Width = 375;
         form.RestBall();
@@ -142,8 +145,8 @@ bool RunPhases(GameWindow& window, std::vector<qint64> (&stamps)[6], const QElap
         if (!flew) std::printf("  the ball was lost; the ball phase runs again\n");
     }
     if (!flew) return false;
-    run.ball = Measure(stamps[1], form.Timer1.Interval());
-    run.skull = Measure(stamps[2], form.Timer2.Interval());
+    run.ball = Measure(stamps[IndexOf(TimerId::Timer1)], form.Timer1.Interval());
+    run.skull = Measure(stamps[IndexOf(TimerId::Timer2)], form.Timer2.Interval());
 
     form.Timer1.SetEnabled(false);
     form.Board.Top = 100'000;
@@ -153,7 +156,7 @@ bool RunPhases(GameWindow& window, std::vector<qint64> (&stamps)[6], const QElap
     for (auto& s : stamps) s.clear();
     RunFor(kPhaseMs);
     if (!form.Timer4.Enabled()) return false;
-    run.flame = Measure(stamps[4], form.Timer4.Interval());
+    run.flame = Measure(stamps[IndexOf(TimerId::Timer4)], form.Timer4.Interval());
     return true;
 }
 
@@ -179,9 +182,10 @@ int main(int argc, char** argv) {
     }
     RunFor(500);
 
-    std::vector<qint64> stamps[6];
-    QObject::connect(&window, &GameWindow::timerFired, &window,
-                     [&](int number) { stamps[number].push_back(clock.nsecsElapsed()); });
+    Stamps stamps;
+    QObject::connect(&window, &GameWindow::timerFired, &window, [&](TimerId id) {
+        stamps[IndexOf(id)].push_back(clock.nsecsElapsed());
+    });
 
     const TForm1& form = window.form();
     std::vector<Run> all;

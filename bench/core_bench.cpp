@@ -21,7 +21,7 @@ public:
     void Randomize() override { rng_.Seed(1); }
     std::int32_t Random(std::int32_t range) override { return rng_.Next(range); }
     void SetScreenCursor(int) override {}
-    void TimerSwitched(int, bool) override {}
+    void TimerSwitched(TimerId, bool) override {}
 
 private:
     Rng rng_;

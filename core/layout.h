@@ -1,6 +1,7 @@
 // The window's stored layout: the one table that both the game and the
-// window are built from. Every number of the window lives here and nowhere
-// else.
+// window are built from. Every name, place, size, colour and interval of the
+// window's parts lives here; the numbers of the rules of play are named
+// beside the rules that use them, in main.cpp.
 #pragma once
 
 #include <array>
@@ -101,10 +102,16 @@ inline constexpr std::array<LayoutEntry, 13> kLayout{{
     {.Name = "Timer5", .kind = Kind::Timer, .Interval = 10000, .Enabled = true},
 }};
 
-consteval const LayoutEntry& LayoutOf(std::string_view name) {
+// How many stored entries `pick` accepts, and the n-th of them (from 0).
+constexpr std::size_t CountStored(bool (*pick)(Kind)) {
+    std::size_t count = 0;
+    for (const LayoutEntry& e : kLayout) count += pick(e.kind);
+    return count;
+}
+constexpr const LayoutEntry& NthStored(std::size_t n, bool (*pick)(Kind)) {
     for (const LayoutEntry& e : kLayout)
-        if (e.Name == name) return e;
-    throw "no such element in the layout";
+        if (pick(e.kind) && n-- == 0) return e;
+    throw "the layout has too few entries of that kind";
 }
 
 }  // namespace quendar

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 namespace quendar {
 
@@ -29,40 +30,50 @@ std::int64_t Round(long double x) {
     return static_cast<std::int64_t>(r);
 }
 
-Element ElementOf(const LayoutEntry& e) {
-    return Element{e.Left, e.Top, e.Width, e.Height, e.Visible};
+template <typename Table>
+const auto& Row(const Table& table, auto id) {
+    return table.at(IndexOf(id));
 }
 
 }  // namespace
 
+// The game's own pi, short of the true value in the seventh decimal.
+constexpr long double kPi = 3.141593L;
+
 long double ToRadians(std::int32_t degrees) {
-    return degrees * 3.141593L / 180;
+    return degrees * kPi / 180;
 }
 
+Timer::Timer(TimerId id, Toolkit& toolkit)
+    : id_(id),
+      interval_(LayoutOf(id).Interval),
+      enabled_(LayoutOf(id).Enabled),
+      toolkit_(&toolkit) {}
+
 TForm1::TForm1(Toolkit& toolkit)
-    : Board(ElementOf(LayoutOf("Board"))),
-      Ball(ElementOf(LayoutOf("Ball"))),
-      Timer1(1, LayoutOf("Timer1").Interval, LayoutOf("Timer1").Enabled, toolkit),
-      Image1(ElementOf(LayoutOf("Image1"))),
-      Timer2(2, LayoutOf("Timer2").Interval, LayoutOf("Timer2").Enabled, toolkit),
-      Timer3(3, LayoutOf("Timer3").Interval, LayoutOf("Timer3").Enabled, toolkit),
-      Image2(ElementOf(LayoutOf("Image2"))),
-      Timer4(4, LayoutOf("Timer4").Interval, LayoutOf("Timer4").Enabled, toolkit),
-      Timer5(5, LayoutOf("Timer5").Interval, LayoutOf("Timer5").Enabled, toolkit),
-      Panel1(ElementOf(LayoutOf("Panel1"))),
-      Panel2(ElementOf(LayoutOf("Panel2"))),
+    : toolkit_(toolkit),
       ClientWidth(kWindowLayout.ClientWidth),
       ClientHeight(kWindowLayout.ClientHeight),
-      toolkit_(toolkit),
       trigDegrees_(0),
       cos_(std::cos(ToRadians(0))),
-      sin_(std::sin(ToRadians(0))) {}
+      sin_(std::sin(ToRadians(0))) {
+    for (const ElementId id : AllOf<ElementId>()) {
+        const LayoutEntry& e = LayoutOf(id);
+        ElementOf(id) = Element{e.Left, e.Top, e.Width, e.Height, e.Visible};
+    }
+}
+
+Element& TForm1::ElementOf(ElementId id) { return this->*Row(kElements, id).Member; }
+const Element& TForm1::ElementOf(ElementId id) const { return this->*Row(kElements, id).Member; }
+Timer& TForm1::TimerOf(TimerId id) { return this->*Row(kTimers, id).Member; }
+const Timer& TForm1::TimerOf(TimerId id) const { return this->*Row(kTimers, id).Member; }
+void TForm1::RunTimer(TimerId id) { (this->*Row(kTimers, id).Handler)(); }
 
 // ---- Set-up and shared steps ----
 
 void TForm1::FormCreate() {
     toolkit_.Randomize();
-    toolkit_.SetScreenCursor(-1);
+    toolkit_.SetScreenCursor(kEmptyCursor);
     Panel2.Width = kFullLife;
     RestBall();
 }
@@ -72,8 +83,11 @@ void TForm1::RestBall() {
     Ball.Top = Add(Board.Top, -std::int64_t{Ball.Height});
 }
 
+// Every launch sets off up and to the right.
+constexpr std::int64_t kLaunchHeading = 330;
+
 void TForm1::LaunchBall() {
-    vars.Angle = 330;
+    vars.Angle = kLaunchHeading;
     vars.Step = 0;
     vars.OriginX = Ball.Left;
     vars.OriginY = Ball.Top;
@@ -98,13 +112,28 @@ void TForm1::EndGame(std::string_view text) {
 
 // ---- Ball flight ----
 
+constexpr std::int64_t kBallSpeed = 5;  // pixels a step along the heading
+// The ball is caught while its bottom edge is within this many pixels below
+// the paddle's top edge.
+constexpr std::int32_t kCatchDepth = 5;
+// Caught with its left edge this far from the paddle's left end, inclusive,
+// the ball goes off steeply; elsewhere on the paddle, shallowly.
+constexpr std::int32_t kSteepFrom = 20, kSteepTo = 40;
+constexpr std::int64_t kSteepRight = 300, kShallowRight = 345;
+constexpr std::int64_t kSteepLeft = 240, kShallowLeft = 195;
+// The ball meets the skull when its box, widened by this on every side,
+// touches the skull's box.
+constexpr std::int32_t kSkullReach = 2;
+// Headings off the skull: up-right, up-left, and down when it came from below.
+constexpr std::int64_t kOffSkullUpRight = 300, kOffSkullUpLeft = 210, kOffSkullDown = 120;
+
 void TForm1::Timer1Timer() {
     Variables& v = vars;
     if (v.Angle < 0) v.Angle += 360;
     v.Angle %= 360;
     v.Step = Add64(v.Step, 1);
 
-    const long double distance = static_cast<long double>(Mul64(v.Step, 5));
+    const long double distance = static_cast<long double>(Mul64(v.Step, kBallSpeed));
     if (const auto degrees = static_cast<std::int32_t>(v.Angle); degrees != trigDegrees_) {
         const long double radians = ToRadians(degrees);
         cos_ = std::cos(radians);
@@ -125,30 +154,33 @@ void TForm1::Timer1Timer() {
     } else if (Ball.Left < 0) {
         Restart();
         v.Angle = v.Angle <= 180 ? 90 - m : 360 - m;
-    } else if (Board.Top <= ballBottom && ballBottom <= Add(Board.Top, 5) &&
+    } else if (Board.Top <= ballBottom && ballBottom <= Add(Board.Top, kCatchDepth) &&
                Board.Left <= Ball.Left && Ball.Left < Add(Board.Left, Board.Width)) {
         // Only the ball's left edge counts, measured from the paddle's left end.
-        const bool middle = Add(Board.Left, 20) <= Ball.Left && Ball.Left <= Add(Board.Left, 40);
+        const bool steep = Add(Board.Left, kSteepFrom) <= Ball.Left &&
+                           Ball.Left <= Add(Board.Left, kSteepTo);
         Restart();
         if (v.Angle < 90)
-            v.Angle = middle ? 300 : 345;
+            v.Angle = steep ? kSteepRight : kShallowRight;
         else
-            v.Angle = middle ? 240 : 195;
+            v.Angle = steep ? kSteepLeft : kShallowLeft;
     }
 
-    // The ball widened by 2 pixels on every side against the skull's box.
-    if (Add(Add(Ball.Left, Ball.Width), 2) >= Image1.Left &&
-        Add(Image1.Left, Image1.Width) >= Add(Ball.Left, -2) &&
-        Add(ballBottom, 2) >= Image1.Top && Add(Image1.Top, Image1.Height) >= Add(Ball.Top, -2)) {
+    if (Add(Add(Ball.Left, Ball.Width), kSkullReach) >= Image1.Left &&
+        Add(Image1.Left, Image1.Width) >= Add(Ball.Left, -kSkullReach) &&
+        Add(ballBottom, kSkullReach) >= Image1.Top &&
+        Add(Image1.Top, Image1.Height) >= Add(Ball.Top, -kSkullReach)) {
         Restart();
         if (v.Angle > 0 && v.Angle < 90)
-            v.Angle = 300;
+            v.Angle = kOffSkullUpRight;
         else if (v.Angle > 90 && v.Angle < 180)
-            v.Angle = 210;
+            v.Angle = kOffSkullUpLeft;
         else if (v.Angle > 180 && v.Angle < 270)
-            v.Angle = Add(ballBottom, 2) >= Add(Image1.Top, Image1.Height) ? 120 : 300;
+            v.Angle = Add(ballBottom, kSkullReach) >= Add(Image1.Top, Image1.Height)
+                          ? kOffSkullDown
+                          : kOffSkullUpRight;
         else
-            v.Angle = 210;
+            v.Angle = kOffSkullUpLeft;
         Vurdu();
     }
 
@@ -157,30 +189,36 @@ void TForm1::Timer1Timer() {
 
 // ---- Target and life bar ----
 
+// The skull wanders within this margin of the left, right and top edges, and
+// no lower than this top.
+constexpr std::int32_t kWanderMargin = 50, kWanderLowest = 200;
+constexpr std::int32_t kSkullStep = 2;  // pixels a tick
+constexpr std::int32_t kDirections = 4;  // right, left, down, up
+
 void TForm1::Timer2Timer() {
     Element& skull = Image1;
     switch (vars.Direction) {
         case 0:
-            if (Add(skull.Left, skull.Width) < Add(ClientWidth, -50)) {
-                skull.Left = Add(skull.Left, 2);
+            if (Add(skull.Left, skull.Width) < Add(ClientWidth, -kWanderMargin)) {
+                skull.Left = Add(skull.Left, kSkullStep);
                 return;
             }
             break;
         case 1:
-            if (skull.Left > 50) {
-                skull.Left = Add(skull.Left, -2);
+            if (skull.Left > kWanderMargin) {
+                skull.Left = Add(skull.Left, -kSkullStep);
                 return;
             }
             break;
         case 2:
-            if (skull.Top < 200) {
-                skull.Top = Add(skull.Top, 2);
+            if (skull.Top < kWanderLowest) {
+                skull.Top = Add(skull.Top, kSkullStep);
                 return;
             }
             break;
         case 3:
-            if (skull.Top > 50) {
-                skull.Top = Add(skull.Top, -2);
+            if (skull.Top > kWanderMargin) {
+                skull.Top = Add(skull.Top, -kSkullStep);
                 return;
             }
             break;
@@ -188,11 +226,11 @@ void TForm1::Timer2Timer() {
             return;
     }
     // Blocked at a side of the box: draw again, which may block again.
-    vars.Direction = static_cast<std::uint8_t>(toolkit_.Random(4));
+    vars.Direction = static_cast<std::uint8_t>(toolkit_.Random(kDirections));
 }
 
 void TForm1::Timer3Timer() {
-    vars.Direction = static_cast<std::uint8_t>(toolkit_.Random(4));
+    vars.Direction = static_cast<std::uint8_t>(toolkit_.Random(kDirections));
 }
 
 void TForm1::Vurdu() {
@@ -202,31 +240,40 @@ void TForm1::Vurdu() {
 
 // ---- Fire drops ----
 
+// A flame is let go at this offset from the skull's top-left corner.
+constexpr std::int32_t kReleaseX = 25, kReleaseY = 40;
+constexpr std::int32_t kFlameFall = 5;  // pixels a tick
+// It lands while its bottom edge is within this many pixels below the
+// paddle's top edge; further down it has passed the paddle.
+constexpr std::int32_t kLandingBand = 35;
+
 void TForm1::Timer4Timer() {
-    Image2.Top = Add(Image2.Top, 5);
+    Image2.Top = Add(Image2.Top, kFlameFall);
     const std::int32_t flameBottom = Add(Image2.Top, Image2.Height);
-    if (Board.Top <= flameBottom && flameBottom <= Add(Board.Top, 35) &&
+    if (Board.Top <= flameBottom && flameBottom <= Add(Board.Top, kLandingBand) &&
         Add(Image2.Left, Image2.Width) >= Board.Left && Image2.Left < Add(Board.Left, Board.Width))
         EndGame(kBurnt);
 }
 
 void TForm1::Timer5Timer() {
-    Image2.Left = Add(Image1.Left, 25);
-    Image2.Top = Add(Image1.Top, 40);
+    Image2.Left = Add(Image1.Left, kReleaseX);
+    Image2.Top = Add(Image1.Top, kReleaseY);
     Image2.Visible = true;
     Timer4.SetEnabled(true);
 }
 
 // ---- Player controls ----
 
+constexpr std::int32_t kArrowStep = 10;  // pixels the paddle moves a key press
+
 void TForm1::FormKeyDown(std::uint16_t Key, ShiftState) {
     switch (Key) {
         case kKeyRight:
-            if (Add(Board.Left, Board.Width) < ClientWidth) Board.Left = Add(Board.Left, 10);
+            if (Add(Board.Left, Board.Width) < ClientWidth) Board.Left = Add(Board.Left, kArrowStep);
             if (!Timer1.Enabled()) RestBall();
             break;
         case kKeyLeft:
-            if (Board.Left > 0) Board.Left = Add(Board.Left, -10);
+            if (Board.Left > 0) Board.Left = Add(Board.Left, -kArrowStep);
             if (!Timer1.Enabled()) RestBall();
             break;
         case kKeyEnter:
@@ -250,40 +297,14 @@ void TForm1::FormMouseMove(ShiftState, std::int32_t X, std::int32_t) {
     if (!Timer1.Enabled()) RestBall();
 }
 
-// ---- Timers by number ----
-
-Timer& TForm1::TimerByNumber(int number) {
-    switch (number) {
-        case 1: return Timer1;
-        case 2: return Timer2;
-        case 3: return Timer3;
-        case 4: return Timer4;
-        default: return Timer5;
-    }
-}
-
-void TForm1::RunTimer(int number) {
-    switch (number) {
-        case 1: Timer1Timer(); break;
-        case 2: Timer2Timer(); break;
-        case 3: Timer3Timer(); break;
-        case 4: Timer4Timer(); break;
-        case 5: Timer5Timer(); break;
-        default: break;
-    }
-}
-
 // ---- Pointer routing ----
 
 bool ReachesForm(const TForm1& form, std::int64_t X, std::int64_t Y) {
     if (X < 0 || X >= form.ClientWidth || Y < 0 || Y >= form.ClientHeight) return false;
-    // A picture catches the pointer over its whole box, transparent parts
-    // included; a hidden one catches nothing.
-    for (const Element* picture : {&form.Board, &form.Ball, &form.Image1, &form.Image2})
-        if (picture->Visible && picture->Contains(X, Y)) return false;
-    // The bottom bar.
-    for (const Element* panel : {&form.Panel1, &form.Panel2})
-        if (panel->Visible && panel->Contains(X, Y)) return false;
+    // A picture or panel catches the pointer over its whole box, a picture's
+    // transparent parts included; a hidden one catches nothing.
+    for (const ElementId id : AllOf<ElementId>())
+        if (const Element& e = form.ElementOf(id); e.Visible && e.Contains(X, Y)) return false;
     return true;
 }
 

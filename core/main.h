@@ -1,26 +1,34 @@
 // The game as the window sees it: its elements, timers, variables and
 // handlers. Nothing here knows about a GUI toolkit; the few services the game
-// needs from one come in through `Toolkit`.
-//
-// One flight step (Timer1Timer), in this order:
-//   1. normalise Angle into 0..359;
-//   2. Step := Step + 1;
-//   3. Ball.Left := OriginX + Round(5 * Step * cos Angle);
-//   4. Ball.Top  := OriginY + Round(5 * Step * sin Angle);
-//   5. M := Angle mod 90;
-//   6. turn at the first of: top edge, right edge, left edge, paddle;
-//   7. turn on the skull and report the hit to Vurdu;
-//   8. end the game if the ball is below the window.
-// Every turn restarts the leg from where the ball is, so a leg is always a
-// straight line from its origin and rounding never accumulates.
+// needs from one come in through `Toolkit`. Every handler does its work on
+// the elements, the variables and the two switched timers, and returns; an
+// ending opens a message box through the toolkit before it returns.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "layout.h"
 
 namespace quendar {
+
+// The elements the game places, in the window's declared order; `Count`
+// counts them. Their names and stored places are in the layout table, the
+// n-th picture or panel there being the n-th element here.
+enum class ElementId : std::uint8_t { Board, Ball, Image1, Image2, Panel1, Panel2, Count };
+// The timers, likewise matched in order with the layout's timers.
+enum class TimerId : std::uint8_t { Timer1, Timer2, Timer3, Timer4, Timer5, Count };
+
+inline constexpr std::size_t kElementCount = static_cast<std::size_t>(ElementId::Count);
+inline constexpr std::size_t kTimerCount = static_cast<std::size_t>(TimerId::Count);
+
+// An id as an index into its tables.
+constexpr std::size_t IndexOf(ElementId id) { return static_cast<std::size_t>(id); }
+constexpr std::size_t IndexOf(TimerId id) { return static_cast<std::size_t>(id); }
+
+inline constexpr int kEmptyCursor = -1;
 
 // What the game needs of the toolkit. The window and the replay tool each
 // implement it.
@@ -35,11 +43,11 @@ public:
     virtual void Randomize() = 0;
     // A pseudo-random integer from 0 to range - 1.
     virtual std::int32_t Random(std::int32_t range) = 0;
-    // The pointer shape over the program's windows; -1 is the empty shape.
+    // The pointer shape over the program's windows (kEmptyCursor hides it).
     virtual void SetScreenCursor(int shape) = 0;
-    // Timer `number` (1 to 5) was switched. Called only on a real change, so
-    // off to on always starts a fresh period.
-    virtual void TimerSwitched(int number, bool enabled) = 0;
+    // A timer was switched. Called only on a real change, so off to on always
+    // starts a fresh period.
+    virtual void TimerSwitched(TimerId timer, bool enabled) = 0;
 };
 
 // A placed picture or panel. An invisible element keeps its box.
@@ -57,10 +65,10 @@ struct Element {
 
 class Timer {
 public:
-    constexpr Timer(int number, std::int32_t interval, bool enabled, Toolkit& toolkit)
-        : number_(number), interval_(interval), enabled_(enabled), toolkit_(&toolkit) {}
+    // Interval and start state as the layout stores them.
+    Timer(TimerId id, Toolkit& toolkit);
 
-    int Number() const { return number_; }
+    TimerId Id() const { return id_; }
     std::int32_t Interval() const { return interval_; }
     bool Enabled() const { return enabled_; }
 
@@ -68,11 +76,11 @@ public:
     void SetEnabled(bool on) {
         if (on == enabled_) return;
         enabled_ = on;
-        toolkit_->TimerSwitched(number_, on);
+        toolkit_->TimerSwitched(id_, on);
     }
 
 private:
-    int number_;
+    TimerId id_;
     std::int32_t interval_;
     bool enabled_;
     Toolkit* toolkit_;
@@ -108,6 +116,8 @@ inline constexpr std::string_view kWon = "Congratulations. You win!";
 long double ToRadians(std::int32_t degrees);
 
 class TForm1 {
+    Toolkit& toolkit_;  // first: the timers below report to it
+
 public:
     // Builds every element and timer from the stored layout. `FormCreate` is
     // the caller's to run, as the window does once its widgets exist.
@@ -118,13 +128,13 @@ public:
     // Elements and timers, in the order the window declares them.
     Element Board;
     Element Ball;
-    Timer Timer1;
+    Timer Timer1{TimerId::Timer1, toolkit_};
     Element Image1;
-    Timer Timer2;
-    Timer Timer3;
+    Timer Timer2{TimerId::Timer2, toolkit_};
+    Timer Timer3{TimerId::Timer3, toolkit_};
     Element Image2;
-    Timer Timer4;
-    Timer Timer5;
+    Timer Timer4{TimerId::Timer4, toolkit_};
+    Timer Timer5{TimerId::Timer5, toolkit_};
     Element Panel1;
     Element Panel2;
 
@@ -133,35 +143,105 @@ public:
 
     Variables vars;
 
-    // Handlers.
+    // Seeds the generator, hides the pointer, fills the life bar and rests
+    // the ball on the paddle.
     void FormCreate();
+    // Left and Right move the paddle, Enter launches a resting ball; other
+    // keys do nothing.
     void FormKeyDown(std::uint16_t Key, ShiftState Shift);
+    // Launches a resting ball. Only for events that ReachesForm lets through.
     void FormMouseDown(MouseButton Button, ShiftState Shift, std::int32_t X, std::int32_t Y);
+    // Puts the paddle's left end at X, kept inside the window's right edge.
     void FormMouseMove(ShiftState Shift, std::int32_t X, std::int32_t Y);
+    // One step of the ball's flight. Every leg is a straight line from its
+    // origin, so rounding never accumulates; the ball turns at the top and
+    // side edges, on the paddle and on the skull, and the game ends once it
+    // is below the window.
     void Timer1Timer();
+    // One step of the skull's wandering, or a new direction when blocked.
     void Timer2Timer();
+    // A new random wandering direction.
     void Timer3Timer();
+    // One step of a falling flame; ends the game if it lands on the paddle.
     void Timer4Timer();
+    // Lets a flame fall from under the skull.
     void Timer5Timer();
+    // A hit on the skull: shortens the life bar, and wins when it is used up.
     void Vurdu();
 
     // Steps shared by the handlers.
-    void RestBall();
-    void LaunchBall();
-    void Restart();
+    void RestBall();                      // the ball onto the paddle
+    void LaunchBall();                    // a flight from where the ball lies
+    void Restart();                       // a new leg from where the ball is
+    // Stops the flight and the fall, shows `text`, and once the box is
+    // dismissed hides the flame and refills the bar.
     void EndGame(std::string_view text);
 
-    // Timer 1 to 5 by number, and its handler.
-    Timer& TimerByNumber(int number);
-    void RunTimer(int number);
+    // An element or timer by its id; an id past `Count` throws
+    // std::out_of_range.
+    Element& ElementOf(ElementId id);
+    const Element& ElementOf(ElementId id) const;
+    Timer& TimerOf(TimerId id);
+    const Timer& TimerOf(TimerId id) const;
+    // Runs the timer's handler once, as its tick would.
+    void RunTimer(TimerId id);
 
 private:
-    Toolkit& toolkit_;
     // cos and sin of the heading the last flight step used. A leg keeps its
     // heading, so they are worked out once a leg instead of once a step.
     std::int32_t trigDegrees_;
     long double cos_, sin_;
 };
+
+// The elements' table, indexed by ElementId.
+struct ElementInfo {
+    Element TForm1::*Member;
+    bool Played;  // the game reads or writes it; the rest only catch the pointer
+};
+inline constexpr std::array<ElementInfo, kElementCount> kElements{{
+    {&TForm1::Board, true},
+    {&TForm1::Ball, true},
+    {&TForm1::Image1, true},
+    {&TForm1::Image2, true},
+    {&TForm1::Panel1, false},
+    {&TForm1::Panel2, true},
+}};
+
+// The timers' table, indexed by TimerId.
+struct TimerInfo {
+    Timer TForm1::*Member;
+    void (TForm1::*Handler)();
+    bool Switched;  // the game switches it on and off; the rest run from start to exit
+};
+inline constexpr std::array<TimerInfo, kTimerCount> kTimers{{
+    {&TForm1::Timer1, &TForm1::Timer1Timer, true},
+    {&TForm1::Timer2, &TForm1::Timer2Timer, false},
+    {&TForm1::Timer3, &TForm1::Timer3Timer, false},
+    {&TForm1::Timer4, &TForm1::Timer4Timer, true},
+    {&TForm1::Timer5, &TForm1::Timer5Timer, false},
+}};
+
+// Every id of an enumeration, in order, for range-for.
+template <typename Id>
+constexpr auto AllOf() {
+    std::array<Id, static_cast<std::size_t>(Id::Count)> ids{};
+    for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = static_cast<Id>(i);
+    return ids;
+}
+
+// An element's or timer's stored entry, name included.
+constexpr bool IsElement(Kind k) { return k == Kind::Picture || k == Kind::Panel; }
+constexpr bool IsTimer(Kind k) { return k == Kind::Timer; }
+static_assert(CountStored(IsElement) == kElementCount && CountStored(IsTimer) == kTimerCount,
+              "every stored picture, panel and timer has its id");
+constexpr const LayoutEntry& LayoutOf(ElementId id) {
+    return NthStored(IndexOf(id), IsElement);
+}
+constexpr const LayoutEntry& LayoutOf(TimerId id) {
+    return NthStored(IndexOf(id), IsTimer);
+}
+constexpr std::string_view NameOf(ElementId id) { return LayoutOf(id).Name; }
+constexpr std::string_view NameOf(TimerId id) { return LayoutOf(id).Name; }
 
 // Whether a pointer event at client point (X, Y) reaches the window's own
 // handlers: only over the bare client area, never over a visible picture or

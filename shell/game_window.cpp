@@ -21,16 +21,6 @@ namespace quendar {
 
 namespace {
 
-Element* FormElement(TForm1& form, std::string_view name) {
-    const std::pair<std::string_view, Element*> elements[] = {
-        {"Board", &form.Board},   {"Ball", &form.Ball},     {"Image1", &form.Image1},
-        {"Image2", &form.Image2}, {"Panel1", &form.Panel1}, {"Panel2", &form.Panel2},
-    };
-    for (const auto& [elementName, element] : elements)
-        if (elementName == name) return element;
-    return nullptr;
-}
-
 // Key codes as the game knows them (the desktop's virtual-key codes).
 std::uint16_t VirtualKey(int key) {
     switch (key) {
@@ -132,27 +122,26 @@ void GameWindow::buildElements() {
     for (const LayoutEntry& entry : kLayout) {
         if (entry.kind == Kind::Timer) continue;
         QWidget* parent = entry.Parent.empty() ? this : byName.at(entry.Parent);
-        auto* view = new ElementView(entry, parent);
-        byName[entry.Name] = view;
-        if (const Element* element = FormElement(form_, entry.Name))
-            bindings_.push_back({view, element});
+        byName[entry.Name] = new ElementView(entry, parent);
     }
+    for (const ElementId id : AllOf<ElementId>())
+        bindings_.push_back({byName.at(NameOf(id)), &form_.ElementOf(id)});
 }
 
 void GameWindow::buildTimers() {
-    for (int number = 1; number <= static_cast<int>(timers_.size()); ++number) {
-        const Timer& timer = form_.TimerByNumber(number);
+    for (const TimerId id : AllOf<TimerId>()) {
+        const Timer& timer = form_.TimerOf(id);
         auto* qtimer = new QTimer(this);
         qtimer->setInterval(timer.Interval());
         // The flight and the fast timers must keep their pace; the slow ones
         // may be batched with other wake-ups.
         qtimer->setTimerType(timer.Interval() < 1000 ? Qt::PreciseTimer : Qt::CoarseTimer);
-        connect(qtimer, &QTimer::timeout, this, [this, number] {
-            form_.RunTimer(number);
+        connect(qtimer, &QTimer::timeout, this, [this, id] {
+            form_.RunTimer(id);
             sync();
-            emit timerFired(number);
+            emit timerFired(id);
         });
-        timers_[number - 1] = qtimer;
+        timers_[IndexOf(id)] = qtimer;
         if (timer.Enabled()) qtimer->start();
     }
 }
@@ -165,9 +154,8 @@ void GameWindow::sync() {
     }
 }
 
-bool GameWindow::timerRunning(int number) const {
-    return number >= 1 && number <= static_cast<int>(timers_.size()) &&
-           timers_[number - 1]->isActive();
+bool GameWindow::timerRunning(TimerId id) const {
+    return timers_.at(IndexOf(id))->isActive();
 }
 
 void GameWindow::keyPressEvent(QKeyEvent* event) {
@@ -222,7 +210,7 @@ std::int32_t GameWindow::Random(std::int32_t range) {
 }
 
 void GameWindow::SetScreenCursor(int shape) {
-    const bool hide = shape == -1;
+    const bool hide = shape == kEmptyCursor;
     if (hide == cursorHidden_) return;
     // Application-wide, so it holds over the message boxes as well.
     if (hide)
@@ -232,8 +220,8 @@ void GameWindow::SetScreenCursor(int shape) {
     cursorHidden_ = hide;
 }
 
-void GameWindow::TimerSwitched(int number, bool enabled) {
-    QTimer* timer = timers_.at(static_cast<std::size_t>(number - 1));
+void GameWindow::TimerSwitched(TimerId id, bool enabled) {
+    QTimer* timer = timers_.at(IndexOf(id));
     if (enabled)
         timer->start();
     else

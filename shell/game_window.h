@@ -31,12 +31,12 @@ public:
     // Puts every element widget where the form's element is, shown or hidden.
     void sync();
 
-    // Whether the Qt timer behind game timer `number` (1 to 5) is counting.
-    bool timerRunning(int number) const;
+    // Whether the Qt timer behind a game timer is counting.
+    bool timerRunning(TimerId id) const;
 
 signals:
-    // Emitted after the handler of timer `number` has returned.
-    void timerFired(int number);
+    // Emitted after the timer's handler has returned.
+    void timerFired(quendar::TimerId id);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -50,7 +50,7 @@ private:
     void Randomize() override;
     std::int32_t Random(std::int32_t range) override;
     void SetScreenCursor(int shape) override;
-    void TimerSwitched(int number, bool enabled) override;
+    void TimerSwitched(TimerId id, bool enabled) override;
 
     void buildElements();
     void buildTimers();
@@ -62,7 +62,7 @@ private:
 
     Rng rng_;
     TForm1 form_;
-    std::array<QTimer*, 5> timers_{};
+    std::array<QTimer*, kTimerCount> timers_{};
     std::vector<Binding> bindings_;
     bool cursorHidden_ = false;
 };

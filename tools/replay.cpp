@@ -8,6 +8,8 @@ namespace quendar::replay {
 
 namespace {
 
+using namespace command;
+
 std::int64_t ParseNumber(std::string_view word, std::int64_t lo, std::int64_t hi) {
     const bool digits = !word.empty() && word.find_first_not_of("0123456789", word[0] == '-') ==
                                              std::string_view::npos && word != "-";
@@ -20,16 +22,123 @@ std::int64_t ParseNumber(std::string_view word, std::int64_t lo, std::int64_t hi
     return value;
 }
 
+std::int32_t Parse32(std::string_view word) {
+    return static_cast<std::int32_t>(ParseNumber(word, INT32_MIN, INT32_MAX));
+}
+
 void ExpectArgs(const std::vector<std::string_view>& words, std::size_t count) {
     if (words.size() < count + 1) throw BadInput("missing argument to " + std::string(words[0]));
     if (words.size() > count + 1)
         throw BadInput("extra argument '" + std::string(words[count + 1]) + "'");
 }
 
-int TimerNumber(std::string_view name) {
-    if (name.size() == 6 && name.starts_with("Timer") && name[5] >= '1' && name[5] <= '5')
-        return name[5] - '0';
-    return 0;
+std::vector<std::string_view> SplitWords(std::string_view line) {
+    if (const std::size_t hash = line.find('#'); hash != std::string_view::npos)
+        line = line.substr(0, hash);
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        const std::size_t start = line.find_first_not_of(" \t", i);
+        if (start == std::string_view::npos) break;
+        std::size_t end = line.find_first_of(" \t", start);
+        if (end == std::string_view::npos) end = line.size();
+        words.push_back(line.substr(start, end - start));
+        i = end;
+    }
+    return words;
+}
+
+// What `set` may write besides elements and timers, with their ranges.
+struct VariableInfo {
+    std::string_view name;
+    std::int64_t lo, hi;
+};
+constexpr std::array<VariableInfo, 5> kVariables{{
+    {"Angle", INT64_MIN, INT64_MAX},
+    {"Step", INT64_MIN, INT64_MAX},
+    {"OriginX", INT32_MIN, INT32_MAX},
+    {"OriginY", INT32_MIN, INT32_MAX},
+    {"Direction", 0, 255},
+}};
+constexpr std::array<std::string_view, 5> kFields{"Left", "Top", "Width", "Height", "Visible"};
+
+template <typename Id>
+std::optional<Id> IdNamed(std::string_view name) {
+    for (const Id id : AllOf<Id>())
+        if (NameOf(id) == name) return id;
+    return std::nullopt;
+}
+
+template <typename Index, typename Table, typename Name>
+std::optional<Index> IndexNamed(const Table& table, Name nameOf, std::string_view name) {
+    for (std::size_t i = 0; i < table.size(); ++i)
+        if (nameOf(table[i]) == name) return static_cast<Index>(i);
+    return std::nullopt;
+}
+
+Command ParseSet(std::string_view name, std::string_view value) {
+    if (const auto v = IndexNamed<Variable>(kVariables, [](auto& i) { return i.name; }, name)) {
+        const VariableInfo& info = kVariables[static_cast<std::size_t>(*v)];
+        return SetVariable{*v, ParseNumber(value, info.lo, info.hi)};
+    }
+    const std::size_t dot = name.find('.');
+    if (dot != std::string_view::npos) {
+        const std::string_view owner = name.substr(0, dot), field = name.substr(dot + 1);
+        if (const auto timer = IdNamed<TimerId>(owner); timer && field == "Enabled")
+            return SetTimer{*timer, ParseNumber(value, 0, 1) == 1};
+        const auto element = IdNamed<ElementId>(owner);
+        const auto f = IndexNamed<Field>(kFields, [](auto n) { return n; }, field);
+        if (element && f && kElements[IndexOf(*element)].Played) {
+            const bool visible = *f == Field::Visible;
+            return SetElement{*element, *f,
+                              static_cast<std::int32_t>(visible ? ParseNumber(value, 0, 1)
+                                                                : Parse32(value))};
+        }
+    }
+    throw BadInput("unknown name '" + std::string(name) + "'");
+}
+
+Command ParseWords(const std::vector<std::string_view>& words) {
+    const std::string_view verb = words[0];
+    if (verb == "seed") {
+        ExpectArgs(words, 1);
+        return Seed{static_cast<std::uint32_t>(ParseNumber(words[1], 0, 4294967295))};
+    }
+    if (verb == "random") {
+        if (words.size() < 2) throw BadInput("missing argument to random");
+        Random random;
+        for (std::size_t i = 1; i < words.size(); ++i)
+            random.values.push_back(static_cast<std::int32_t>(ParseNumber(words[i], 0, 3)));
+        return random;
+    }
+    if (verb == "key") {
+        ExpectArgs(words, 1);
+        return Key{static_cast<std::uint16_t>(ParseNumber(words[1], 0, 65535))};
+    }
+    if (verb == "mousedown" || verb == "mousemove") {
+        ExpectArgs(words, 2);
+        const std::int32_t x = Parse32(words[1]), y = Parse32(words[2]);
+        if (verb == "mousedown") return MouseDown{x, y};
+        return MouseMove{x, y};
+    }
+    if (verb == "tick") {
+        ExpectArgs(words, 1);
+        if (const auto timer = IdNamed<TimerId>(words[1])) return Tick{*timer};
+        throw BadInput("unknown timer '" + std::string(words[1]) + "'");
+    }
+    if (verb == "advance") {
+        ExpectArgs(words, 1);
+        return command::Advance{ParseNumber(words[1], 0, kMaxAdvance)};
+    }
+    if (verb == "hold") {
+        ExpectArgs(words, 1);
+        return Hold{ParseNumber(words[1], 0, kMaxHold)};
+    }
+    if (verb == "set") {
+        ExpectArgs(words, 2);
+        return ParseSet(words[1], words[2]);
+    }
+    throw BadInput("unknown command '" + std::string(verb) + "'");
 }
 
 void AppendJsonString(std::string& out, std::string_view text) {
@@ -61,15 +170,64 @@ void AppendElement(std::string& out, std::string_view name, const Element& e) {
 
 }  // namespace
 
+std::optional<Command> Parse(std::string_view line) {
+    if (line.find('\0') != std::string_view::npos) throw BadInput("NUL byte");
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // scripts saved on Windows
+    const std::vector<std::string_view> words = SplitWords(line);
+    if (words.empty()) return std::nullopt;
+    return ParseWords(words);
+}
+
+std::string Format(const Command& command) {
+    const auto pair = [](std::string_view verb, std::int64_t a, std::int64_t b) {
+        return std::string(verb) + ' ' + std::to_string(a) + ' ' + std::to_string(b);
+    };
+    const auto one = [](std::string_view verb, auto value) {
+        return std::string(verb) + ' ' + std::to_string(value);
+    };
+    struct Formatter {
+        decltype(pair) Pair;
+        decltype(one) One;
+        std::string operator()(const Seed& c) const { return One("seed", c.value); }
+        std::string operator()(const Random& c) const {
+            std::string line = "random";
+            for (const std::int32_t v : c.values) line += ' ' + std::to_string(v);
+            return line;
+        }
+        std::string operator()(const Key& c) const { return One("key", c.code); }
+        std::string operator()(const MouseDown& c) const { return Pair("mousedown", c.x, c.y); }
+        std::string operator()(const MouseMove& c) const { return Pair("mousemove", c.x, c.y); }
+        std::string operator()(const Tick& c) const {
+            return "tick " + std::string(NameOf(c.timer));
+        }
+        std::string operator()(const command::Advance& c) const { return One("advance", c.ms); }
+        std::string operator()(const Hold& c) const { return One("hold", c.ms); }
+        std::string operator()(const SetVariable& c) const {
+            return One("set " + std::string(kVariables[static_cast<std::size_t>(c.variable)].name),
+                       c.value);
+        }
+        std::string operator()(const SetElement& c) const {
+            return One("set " + std::string(NameOf(c.element)) + '.' +
+                           std::string(kFields[static_cast<std::size_t>(c.field)]),
+                       c.value);
+        }
+        std::string operator()(const SetTimer& c) const {
+            return One("set " + std::string(NameOf(c.timer)) + ".Enabled", int{c.enabled});
+        }
+    };
+    return std::visit(Formatter{pair, one}, command);
+}
+
 Engine::Engine() : form_(*this) {
     // The timers that are on at creation start counting now.
-    for (int n = 1; n <= 5; ++n)
-        if (form_.TimerByNumber(n).Enabled()) due_[n] = now_ + form_.TimerByNumber(n).Interval();
+    for (const TimerId id : AllOf<TimerId>())
+        if (const Timer& timer = form_.TimerOf(id); timer.Enabled())
+            due_[IndexOf(id)] = now_ + timer.Interval();
     form_.FormCreate();
 }
 
-void Engine::TimerSwitched(int number, bool enabled) {
-    if (enabled) due_[number] = now_ + form_.TimerByNumber(number).Interval();
+void Engine::TimerSwitched(TimerId timer, bool enabled) {
+    if (enabled) due_[IndexOf(timer)] = now_ + form_.TimerOf(timer).Interval();
 }
 
 void Engine::Randomize() {
@@ -96,104 +254,71 @@ void Engine::ShowMessage(std::string_view text) {
 
 void Engine::RunUntil(std::int64_t end) {
     for (;;) {
-        int next = 0;
-        for (int n = 1; n <= 5; ++n)
-            if (form_.TimerByNumber(n).Enabled() && due_[n] <= end &&
-                (next == 0 || due_[n] < due_[next]))
-                next = n;
-        if (next == 0) break;
-        now_ = due_[next];
-        due_[next] += form_.TimerByNumber(next).Interval();
-        form_.RunTimer(next);
+        std::optional<TimerId> next;
+        for (const TimerId id : AllOf<TimerId>()) {
+            const std::int64_t due = due_[IndexOf(id)];
+            if (form_.TimerOf(id).Enabled() && due <= end &&
+                (!next || due < due_[IndexOf(*next)]))
+                next = id;
+        }
+        if (!next) break;
+        std::int64_t& due = due_[IndexOf(*next)];
+        now_ = due;
+        due += form_.TimerOf(*next).Interval();
+        form_.RunTimer(*next);
     }
     if (now_ < end) now_ = end;
 }
 
 void Engine::Advance(std::int64_t ms) { RunUntil(now_ + ms); }
 
-void Engine::Set(std::string_view name, std::string_view value) {
-    constexpr std::int64_t kMin32 = INT32_MIN, kMax32 = INT32_MAX;
-    Variables& v = form_.vars;
-    if (name == "Angle") {
-        v.Angle = ParseNumber(value, INT64_MIN, INT64_MAX);
-    } else if (name == "Step") {
-        v.Step = ParseNumber(value, INT64_MIN, INT64_MAX);
-    } else if (name == "OriginX") {
-        v.OriginX = static_cast<std::int32_t>(ParseNumber(value, kMin32, kMax32));
-    } else if (name == "OriginY") {
-        v.OriginY = static_cast<std::int32_t>(ParseNumber(value, kMin32, kMax32));
-    } else if (name == "Direction") {
-        v.Direction = static_cast<std::uint8_t>(ParseNumber(value, 0, 255));
-    } else if (const std::size_t dot = name.find('.'); dot != std::string_view::npos) {
-        const std::string_view owner = name.substr(0, dot), field = name.substr(dot + 1);
-        if (const int n = TimerNumber(owner); n != 0 && field == "Enabled") {
-            form_.TimerByNumber(n).SetEnabled(ParseNumber(value, 0, 1) == 1);
-            return;
+void Engine::Apply(const Command& command) {
+    struct Applier {
+        Engine& engine;
+        TForm1& form;
+        void operator()(const Seed& c) const { engine.rng_.Seed(c.value); }
+        void operator()(const command::Random& c) const {
+            engine.forced_.insert(engine.forced_.end(), c.values.begin(), c.values.end());
         }
-        Element* e = owner == "Board"    ? &form_.Board
-                     : owner == "Ball"   ? &form_.Ball
-                     : owner == "Image1" ? &form_.Image1
-                     : owner == "Image2" ? &form_.Image2
-                     : owner == "Panel2" ? &form_.Panel2
-                                         : nullptr;
-        std::int32_t* coordinate = !e                  ? nullptr
-                                   : field == "Left"   ? &e->Left
-                                   : field == "Top"    ? &e->Top
-                                   : field == "Width"  ? &e->Width
-                                   : field == "Height" ? &e->Height
-                                                       : nullptr;
-        if (coordinate) {
-            *coordinate = static_cast<std::int32_t>(ParseNumber(value, kMin32, kMax32));
-        } else if (e && field == "Visible") {
-            e->Visible = ParseNumber(value, 0, 1) == 1;
-        } else {
-            throw BadInput("unknown name '" + std::string(name) + "'");
+        void operator()(const Key& c) const { form.FormKeyDown(c.code, 0); }
+        void operator()(const MouseDown& c) const {
+            if (ReachesForm(form, c.x, c.y)) form.FormMouseDown(MouseButton::Left, 0, c.x, c.y);
         }
-    } else {
-        throw BadInput("unknown name '" + std::string(name) + "'");
-    }
+        void operator()(const MouseMove& c) const {
+            if (ReachesForm(form, c.x, c.y)) form.FormMouseMove(0, c.x, c.y);
+        }
+        void operator()(const Tick& c) const { form.RunTimer(c.timer); }
+        void operator()(const command::Advance& c) const { engine.Advance(c.ms); }
+        void operator()(const Hold& c) const { engine.hold_ = c.ms; }
+        void operator()(const SetVariable& c) const {
+            Variables& v = form.vars;
+            switch (c.variable) {
+                case Variable::Angle: v.Angle = c.value; break;
+                case Variable::Step: v.Step = c.value; break;
+                case Variable::OriginX: v.OriginX = static_cast<std::int32_t>(c.value); break;
+                case Variable::OriginY: v.OriginY = static_cast<std::int32_t>(c.value); break;
+                case Variable::Direction: v.Direction = static_cast<std::uint8_t>(c.value); break;
+            }
+        }
+        void operator()(const SetElement& c) const {
+            Element& e = form.ElementOf(c.element);
+            switch (c.field) {
+                case Field::Left: e.Left = c.value; break;
+                case Field::Top: e.Top = c.value; break;
+                case Field::Width: e.Width = c.value; break;
+                case Field::Height: e.Height = c.value; break;
+                case Field::Visible: e.Visible = c.value == 1; break;
+            }
+        }
+        void operator()(const SetTimer& c) const { form.TimerOf(c.timer).SetEnabled(c.enabled); }
+    };
+    std::visit(Applier{*this, form_}, command);
 }
 
-void Engine::Execute(const std::vector<std::string_view>& words) {
-    const std::string_view command = words[0];
-    if (command == "seed") {
-        ExpectArgs(words, 1);
-        rng_.Seed(static_cast<std::uint64_t>(ParseNumber(words[1], 0, 4294967295)));
-    } else if (command == "random") {
-        if (words.size() < 2) throw BadInput("missing argument to random");
-        std::vector<std::int32_t> values;  // all checked before any is queued
-        for (std::size_t i = 1; i < words.size(); ++i)
-            values.push_back(static_cast<std::int32_t>(ParseNumber(words[i], 0, 3)));
-        forced_.insert(forced_.end(), values.begin(), values.end());
-    } else if (command == "key") {
-        ExpectArgs(words, 1);
-        form_.FormKeyDown(static_cast<std::uint16_t>(ParseNumber(words[1], 0, 65535)), 0);
-    } else if (command == "mousedown" || command == "mousemove") {
-        ExpectArgs(words, 2);
-        const auto x = static_cast<std::int32_t>(ParseNumber(words[1], INT32_MIN, INT32_MAX));
-        const auto y = static_cast<std::int32_t>(ParseNumber(words[2], INT32_MIN, INT32_MAX));
-        if (!ReachesForm(form_, x, y)) return;
-        if (command == "mousedown")
-            form_.FormMouseDown(MouseButton::Left, 0, x, y);
-        else
-            form_.FormMouseMove(0, x, y);
-    } else if (command == "tick") {
-        ExpectArgs(words, 1);
-        const int n = TimerNumber(words[1]);
-        if (n == 0) throw BadInput("unknown timer '" + std::string(words[1]) + "'");
-        form_.RunTimer(n);
-    } else if (command == "advance") {
-        ExpectArgs(words, 1);
-        Advance(ParseNumber(words[1], 0, kMaxAdvance));
-    } else if (command == "hold") {
-        ExpectArgs(words, 1);
-        hold_ = ParseNumber(words[1], 0, kMaxHold);
-    } else if (command == "set") {
-        ExpectArgs(words, 2);
-        Set(words[1], words[2]);
-    } else {
-        throw BadInput("unknown command '" + std::string(command) + "'");
-    }
+std::vector<std::string> Engine::TakeMessages() {
+    std::vector<std::string> taken;
+    taken.swap(messages_);
+    return taken;
 }
 
 std::string Engine::TakeStateLine() {
@@ -202,30 +327,29 @@ std::string Engine::TakeStateLine() {
     std::string line;
     line.reserve(512);
     line += "{\"t\":" + std::to_string(now_) + ",";
-    AppendElement(line, "Board", f.Board);
-    AppendElement(line, "Ball", f.Ball);
-    AppendElement(line, "Image1", f.Image1);
-    AppendElement(line, "Image2", f.Image2);
-    AppendElement(line, "Panel2", f.Panel2);
-    line += std::string("\"Timer1\":") + (f.Timer1.Enabled() ? "true" : "false");
-    line += std::string(",\"Timer4\":") + (f.Timer4.Enabled() ? "true" : "false");
+    for (const ElementId id : AllOf<ElementId>())
+        if (kElements[IndexOf(id)].Played)
+            AppendElement(line, NameOf(id), f.ElementOf(id));
+    const char* separator = "";
+    for (const TimerId id : AllOf<TimerId>())
+        if (kTimers[IndexOf(id)].Switched) {
+            line += std::string(separator) + '"' + std::string(NameOf(id)) + "\":" +
+                    (f.TimerOf(id).Enabled() ? "true" : "false");
+            separator = ",";
+        }
     line += ",\"Angle\":" + std::to_string(v.Angle) + ",\"Step\":" + std::to_string(v.Step) +
             ",\"OriginX\":" + std::to_string(v.OriginX) + ",\"OriginY\":" +
             std::to_string(v.OriginY) + ",\"Direction\":" + std::to_string(v.Direction) +
             ",\"messages\":[";
-    for (std::size_t i = 0; i < messages_.size(); ++i) {
+    const std::vector<std::string> messages = TakeMessages();
+    for (std::size_t i = 0; i < messages.size(); ++i) {
         if (i) line += ',';
-        AppendJsonString(line, messages_[i]);
+        AppendJsonString(line, messages[i]);
     }
     line += "]}";
-    messages_.clear();
     return line;
 }
 
-namespace {
-
-// Reads one line of at most kMaxLineBytes (the newline not counted). Returns
-// false at the end of input.
 bool ReadLine(std::istream& in, std::string& line, bool& tooLong) {
     line.clear();
     tooLong = false;
@@ -242,24 +366,6 @@ bool ReadLine(std::istream& in, std::string& line, bool& tooLong) {
     }
 }
 
-std::vector<std::string_view> SplitWords(std::string_view line) {
-    if (const std::size_t hash = line.find('#'); hash != std::string_view::npos)
-        line = line.substr(0, hash);
-    std::vector<std::string_view> words;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        const std::size_t start = line.find_first_not_of(" \t", i);
-        if (start == std::string_view::npos) break;
-        std::size_t end = line.find_first_of(" \t", start);
-        if (end == std::string_view::npos) end = line.size();
-        words.push_back(line.substr(start, end - start));
-        i = end;
-    }
-    return words;
-}
-
-}  // namespace
-
 int Run(std::istream& in, std::ostream& out, std::ostream& err) {
     Engine engine;
     out << engine.TakeStateLine() << '\n';
@@ -268,11 +374,9 @@ int Run(std::istream& in, std::ostream& out, std::ostream& err) {
     for (long number = 1; ReadLine(in, line, tooLong); ++number) {
         try {
             if (tooLong) throw BadInput("line longer than " + std::to_string(kMaxLineBytes) + " bytes");
-            if (line.find('\0') != std::string::npos) throw BadInput("NUL byte");
-            if (!line.empty() && line.back() == '\r') line.pop_back();  // scripts saved on Windows
-            const std::vector<std::string_view> words = SplitWords(line);
-            if (words.empty()) continue;
-            engine.Execute(words);
+            const std::optional<Command> command = Parse(line);
+            if (!command) continue;
+            engine.Apply(*command);
         } catch (const BadInput& e) {
             out.flush();
             err << "line " << number << ": " << e.what() << '\n';

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "main.h"
@@ -27,6 +28,78 @@ inline constexpr int kMaxOpenBoxes = 32;
 inline constexpr std::int64_t kMaxAdvance = 2147483647;
 inline constexpr std::int64_t kMaxHold = 3600000;
 
+// One command of a script, as live input or the clock would deliver it.
+namespace command {
+struct Seed {
+    std::uint32_t value;
+    friend bool operator==(const Seed&, const Seed&) = default;
+};
+struct Random {  // forced results of the next random directions
+    std::vector<std::int32_t> values;
+    friend bool operator==(const Random&, const Random&) = default;
+};
+struct Key {
+    std::uint16_t code;
+    friend bool operator==(const Key&, const Key&) = default;
+};
+struct MouseDown {
+    std::int32_t x, y;
+    friend bool operator==(const MouseDown&, const MouseDown&) = default;
+};
+struct MouseMove {
+    std::int32_t x, y;
+    friend bool operator==(const MouseMove&, const MouseMove&) = default;
+};
+struct Tick {
+    TimerId timer;
+    friend bool operator==(const Tick&, const Tick&) = default;
+};
+struct Advance {
+    std::int64_t ms;
+    friend bool operator==(const Advance&, const Advance&) = default;
+};
+struct Hold {
+    std::int64_t ms;
+    friend bool operator==(const Hold&, const Hold&) = default;
+};
+
+enum class Variable { Angle, Step, OriginX, OriginY, Direction };
+enum class Field { Left, Top, Width, Height, Visible };
+struct SetVariable {
+    Variable variable;
+    std::int64_t value;  // within the variable's own range
+    friend bool operator==(const SetVariable&, const SetVariable&) = default;
+};
+struct SetElement {
+    ElementId element;  // one the game plays with
+    Field field;
+    std::int32_t value;  // 0 or 1 for Visible
+    friend bool operator==(const SetElement&, const SetElement&) = default;
+};
+struct SetTimer {
+    TimerId timer;
+    bool enabled;
+    friend bool operator==(const SetTimer&, const SetTimer&) = default;
+};
+}  // namespace command
+
+using Command = std::variant<command::Seed, command::Random, command::Key, command::MouseDown,
+                             command::MouseMove, command::Tick, command::Advance, command::Hold,
+                             command::SetVariable, command::SetElement, command::SetTimer>;
+
+// One script line (without its newline) as a command; nothing for a blank or
+// comment-only line. Throws BadInput, with the reason, for a line that is not
+// a command.
+std::optional<Command> Parse(std::string_view line);
+
+// The script line that parses back to `command`.
+std::string Format(const Command& command);
+
+// Reads one script line of at most kMaxLineBytes (the newline not counted).
+// Returns false at the end of input. A longer line sets `tooLong` and is cut
+// there; nothing after it is read.
+bool ReadLine(std::istream& in, std::string& line, bool& tooLong);
+
 // The game on a virtual clock: the toolkit as a replay sees it.
 class Engine final : public Toolkit {
 public:
@@ -36,11 +109,15 @@ public:
     const TForm1& Form() const { return form_; }
     std::int64_t Now() const { return now_; }
 
-    // One script line, already split into words (none empty).
-    void Execute(const std::vector<std::string_view>& words);
+    // Carries out one command. Throws BadInput if it opens more message boxes
+    // at once than kMaxOpenBoxes.
+    void Apply(const Command& command);
 
     // Runs the event loop for `ms` virtual milliseconds.
     void Advance(std::int64_t ms);
+
+    // The texts of the message boxes opened since the last call.
+    std::vector<std::string> TakeMessages();
 
     // The state and the messages opened since the last call, as one JSON line
     // without its newline.
@@ -51,16 +128,15 @@ public:
     void Randomize() override;
     std::int32_t Random(std::int32_t range) override;
     void SetScreenCursor(int) override {}
-    void TimerSwitched(int number, bool enabled) override;
+    void TimerSwitched(TimerId timer, bool enabled) override;
 
 private:
     void RunUntil(std::int64_t end);
-    void Set(std::string_view name, std::string_view value);
 
     Rng rng_;
     std::deque<std::int32_t> forced_;
     std::int64_t now_ = 0;
-    std::array<std::int64_t, 6> due_{};  // by timer number; meaningful while it is on
+    std::array<std::int64_t, kTimerCount> due_{};  // meaningful while the timer is on
     std::int64_t hold_ = 0;
     int openBoxes_ = 0;
     std::vector<std::string> messages_;

@@ -61,8 +61,8 @@ public:
         return 0;
     }
     void SetScreenCursor(int shape) override { log.push_back("cursor " + std::to_string(shape)); }
-    void TimerSwitched(int number, bool enabled) override {
-        log.push_back("timer" + std::to_string(number) + (enabled ? " on" : " off"));
+    void TimerSwitched(TimerId id, bool enabled) override {
+        log.push_back("timer" + std::to_string(static_cast<int>(id) + 1) + (enabled ? " on" : " off"));
     }
 };
 

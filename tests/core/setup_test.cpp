@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <iterator>
+#include <stdexcept>
+#include <utility>
 
 #include "fake_toolkit.h"
 #include "main.h"
@@ -35,12 +38,64 @@ TEST(Creation, ElementsAndTimersComeFromTheStoredLayout) {
                                                       {form.Timer3, 3, 3000, true},
                                                       {form.Timer4, 4, 50, false},
                                                       {form.Timer5, 5, 10000, true}}}) {
-        EXPECT_EQ(t.timer.Number(), t.number);
+        EXPECT_EQ(t.timer.Id(), static_cast<TimerId>(t.number - 1));
         EXPECT_EQ(t.timer.Interval(), t.interval) << "Timer" << t.number;
         EXPECT_EQ(t.timer.Enabled(), t.enabled) << "Timer" << t.number;
     }
     EXPECT_EQ(form.vars, Variables{});
     EXPECT_TRUE(kit.log.empty()) << "building the form must not call the toolkit";
+}
+
+// The tables bind each id to its member, its handler and its stored entry.
+TEST(Tables, EachIdNamesItsOwnMemberHandlerAndStoredEntry) {
+    FakeToolkit kit;
+    TForm1 form(kit);
+    const std::pair<ElementId, Element*> elements[] = {
+        {ElementId::Board, &form.Board},   {ElementId::Ball, &form.Ball},
+        {ElementId::Image1, &form.Image1}, {ElementId::Image2, &form.Image2},
+        {ElementId::Panel1, &form.Panel1}, {ElementId::Panel2, &form.Panel2},
+    };
+    const char* const elementNames[] = {"Board", "Ball", "Image1", "Image2", "Panel1", "Panel2"};
+    ASSERT_EQ(std::size(elements), kElementCount);
+    for (std::size_t i = 0; i < kElementCount; ++i) {
+        const auto [id, member] = elements[i];
+        EXPECT_EQ(&form.ElementOf(id), member) << elementNames[i];
+        EXPECT_EQ(NameOf(id), elementNames[i]);
+    }
+
+    // Each timer's handler, told apart by what it does first to a fresh form.
+    const char* const timerNames[] = {"Timer1", "Timer2", "Timer3", "Timer4", "Timer5"};
+    const Timer* timers[] = {&form.Timer1, &form.Timer2, &form.Timer3, &form.Timer4, &form.Timer5};
+    ASSERT_EQ(std::size(timers), kTimerCount);
+    for (const TimerId id : AllOf<TimerId>()) {
+        EXPECT_EQ(&form.TimerOf(id), timers[IndexOf(id)]) << timerNames[IndexOf(id)];
+        EXPECT_EQ(form.TimerOf(id).Id(), id);
+        EXPECT_EQ(NameOf(id), timerNames[IndexOf(id)]);
+    }
+    kit.source = [] { return 0; };
+    form.RunTimer(TimerId::Timer5);
+    EXPECT_TRUE(form.Image2.Visible) << "Timer5 releases a flame";
+    form.RunTimer(TimerId::Timer4);
+    EXPECT_EQ(form.Image2.Top, 62 + 40 + 5) << "Timer4 lets it fall";
+    form.vars.Direction = 1;
+    form.RunTimer(TimerId::Timer3);
+    EXPECT_EQ(form.vars.Direction, 0) << "Timer3 draws a direction";
+    form.RunTimer(TimerId::Timer2);
+    EXPECT_EQ(form.Image1.Left, 60) << "Timer2 moves the skull";
+    form.LaunchBall();
+    form.RunTimer(TimerId::Timer1);
+    EXPECT_EQ(form.vars.Step, 1) << "Timer1 flies the ball";
+}
+
+// An id past the tables is a programming error, never some timer or element.
+TEST(Tables, AnIdPastTheTablesThrows) {
+    FakeToolkit kit;
+    TForm1 form(kit);
+    EXPECT_THROW(form.TimerOf(TimerId::Count), std::out_of_range);
+    EXPECT_THROW(form.TimerOf(static_cast<TimerId>(200)), std::out_of_range);
+    EXPECT_THROW(form.RunTimer(TimerId::Count), std::out_of_range);
+    EXPECT_THROW(form.ElementOf(ElementId::Count), std::out_of_range);
+    EXPECT_TRUE(kit.log.empty());
 }
 
 TEST(Creation, FormCreateSeedsHidesThePointerFillsTheBarAndRestsTheBall) {

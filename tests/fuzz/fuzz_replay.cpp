@@ -1,7 +1,6 @@
 // libFuzzer target over the replay tool: any bytes must give state lines and
 // either exit status 0 or a "line N: " error with status 2. Never a crash, a
 // hang, undefined behaviour or memory that grows without bound.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +8,8 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <optional>
+#include <variant>
 #include <vector>
 
 #include "replay.h"
@@ -31,53 +32,28 @@ constexpr std::int64_t kVirtualBudgetMs = 3'600'000;
     std::abort();
 }
 
-// One script line as the tool cuts it: at a newline, or after kMaxLineBytes.
+// What the tool makes of each line, up to the first it must stop at.
 struct ScriptLine {
-    std::string_view text;
-    bool tooLong = false;
+    std::optional<replay::Command> command;  // nothing for a blank or comment line
+    bool bad = false;
 };
 
-std::vector<ScriptLine> CutLines(std::string_view data) {
+std::vector<ScriptLine> ReadScript(const std::string& script) {
+    std::istringstream in(script);
     std::vector<ScriptLine> lines;
-    while (!data.empty()) {
-        const std::size_t newline = data.find('\n');
-        const std::size_t length = newline == std::string_view::npos ? data.size() : newline;
-        if (length > replay::kMaxLineBytes) {
-            // The tool reports this line and reads nothing after it.
-            lines.push_back({data.substr(0, replay::kMaxLineBytes), true});
-            break;
+    std::string text;
+    bool tooLong = false;
+    while (replay::ReadLine(in, text, tooLong)) {
+        ScriptLine& line = lines.emplace_back();
+        try {
+            line.bad = tooLong;
+            if (!tooLong) line.command = replay::Parse(text);
+        } catch (const replay::BadInput&) {
+            line.bad = true;
         }
-        lines.push_back({data.substr(0, length), false});
-        data.remove_prefix(newline == std::string_view::npos ? data.size() : newline + 1);
+        if (line.bad) break;
     }
     return lines;
-}
-
-std::vector<std::string_view> Words(std::string_view line) {
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (const std::size_t hash = line.find('#'); hash != std::string_view::npos)
-        line = line.substr(0, hash);
-    std::vector<std::string_view> words;
-    for (std::size_t i = 0; i < line.size();) {
-        const std::size_t start = line.find_first_not_of(" \t", i);
-        if (start == std::string_view::npos) break;
-        const std::size_t end = std::min(line.find_first_of(" \t", start), line.size());
-        words.push_back(line.substr(start, end - start));
-        i = end;
-    }
-    return words;
-}
-
-// A generous reading of a number: the digits it has, capped. Errs high, never
-// low, so that the budget below is never underestimated.
-std::int64_t LooseNumber(std::string_view word, std::int64_t cap) {
-    std::int64_t value = 0;
-    for (const char c : word) {
-        if (c < '0' || c > '9') continue;
-        value = value * 10 + (c - '0');
-        if (value >= cap) return cap;
-    }
-    return value;
 }
 
 // An upper bound on the virtual time the script may run. A command that can
@@ -86,14 +62,12 @@ std::int64_t LooseNumber(std::string_view word, std::int64_t cap) {
 std::int64_t VirtualTimeBound(const std::vector<ScriptLine>& lines) {
     std::int64_t total = 0, hold = 0;
     for (const ScriptLine& line : lines) {
-        const std::vector<std::string_view> words = Words(line.text);
-        if (words.size() < 2) continue;
-        if (words[0] == "hold") {
-            hold = std::max(hold, LooseNumber(words[1], replay::kMaxHold));
-        } else if (words[0] == "advance" || words[0] == "tick") {
-            if (words[0] == "advance") total += LooseNumber(words[1], replay::kMaxAdvance);
+        if (!line.command) continue;
+        if (const auto* h = std::get_if<replay::command::Hold>(&*line.command)) hold = h->ms;
+        if (const auto* a = std::get_if<replay::command::Advance>(&*line.command)) total += a->ms;
+        if (std::holds_alternative<replay::command::Advance>(*line.command) ||
+            std::holds_alternative<replay::command::Tick>(*line.command))
             total += replay::kMaxOpenBoxes * hold;
-        }
         if (total > kVirtualBudgetMs) break;
     }
     return total;
@@ -109,9 +83,10 @@ public:
         const std::int64_t t = Integer(0, INT64_MAX);
         if (t < clock) Fail("virtual clock went back", line_);
         clock = t;
-        for (const char* name : {"Board", "Ball", "Image1", "Image2", "Panel2"}) {
+        for (const quendar::ElementId id : quendar::AllOf<quendar::ElementId>()) {
+            if (!quendar::kElements[quendar::IndexOf(id)].Played) continue;
             Literal(",\"");
-            Literal(name);
+            Literal(quendar::NameOf(id));
             Literal("\":{\"Left\":");
             Integer(INT32_MIN, INT32_MAX);
             Literal(",\"Top\":");
@@ -124,10 +99,13 @@ public:
             Boolean();
             Literal("}");
         }
-        Literal(",\"Timer1\":");
-        Boolean();
-        Literal(",\"Timer4\":");
-        Boolean();
+        for (const quendar::TimerId id : quendar::AllOf<quendar::TimerId>()) {
+            if (!quendar::kTimers[quendar::IndexOf(id)].Switched) continue;
+            Literal(",\"");
+            Literal(quendar::NameOf(id));
+            Literal("\":");
+            Boolean();
+        }
         Literal(",\"Angle\":");
         Integer(INT64_MIN, INT64_MAX);
         Literal(",\"Step\":");
@@ -216,10 +194,12 @@ void CheckOutput(const std::vector<ScriptLine>& lines, int status, std::string_v
         Fail("error text with exit status 0", err);
     }
 
+    if (status == 0 && !lines.empty() && lines.back().bad)
+        Fail("a bad line went through", std::to_string(lines.size()));
     std::size_t commands = 0;
     const std::size_t ran = status == 2 ? failedLine - 1 : lines.size();
     for (std::size_t i = 0; i < ran; ++i)
-        if (!Words(lines[i].text).empty()) ++commands;
+        if (lines[i].command) ++commands;
 
     // One state line for start-up, one for each command carried out.
     std::size_t stateLines = 0;
@@ -240,7 +220,7 @@ void CheckOutput(const std::vector<ScriptLine>& lines, int status, std::string_v
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string script(reinterpret_cast<const char*>(data), size);
-    const std::vector<ScriptLine> lines = CutLines(script);
+    const std::vector<ScriptLine> lines = ReadScript(script);
     if (VirtualTimeBound(lines) > kVirtualBudgetMs) return -1;  // not worth keeping either
 
     std::istringstream in(script);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,9 +16,9 @@ namespace {
 // Over a quarter of an hour of play the skull reaches every side of its box,
 // 50..242 by 50..200, and never leaves it.
 TEST(EngineTest, SkullWandersOverItsWholeBoxAndNoFurther) {
-    for (const std::string seed : {"1", "2", "3"}) {
+    for (const std::uint32_t seed : {1u, 2u, 3u}) {
         Engine engine;
-        engine.Execute({"seed", seed});
+        engine.Apply(command::Seed{seed});
         const Element& skull = engine.Form().Image1;
         std::int32_t minLeft = skull.Left, maxLeft = skull.Left;
         std::int32_t minTop = skull.Top, maxTop = skull.Top;
@@ -32,6 +34,33 @@ TEST(EngineTest, SkullWandersOverItsWholeBoxAndNoFurther) {
         EXPECT_EQ(minTop, 50) << "seed " << seed;
         EXPECT_EQ(maxTop, 200) << "seed " << seed;
     }
+}
+
+// Format writes the line that Parse reads back, for every kind of command;
+// the soak test's failure reports rely on it.
+TEST(CommandTest, FormatAndParseAreInverse) {
+    using namespace command;
+    const std::pair<Command, std::string_view> cases[] = {
+        {Seed{4294967295u}, "seed 4294967295"},
+        {command::Random{{0, 3, 2}}, "random 0 3 2"},
+        {Key{kKeyEnter}, "key 13"},
+        {MouseDown{-2147483647 - 1, 2147483647}, "mousedown -2147483648 2147483647"},
+        {MouseMove{5, -7}, "mousemove 5 -7"},
+        {Tick{TimerId::Timer5}, "tick Timer5"},
+        {command::Advance{kMaxAdvance}, "advance 2147483647"},
+        {Hold{0}, "hold 0"},
+        {SetVariable{Variable::Angle, INT64_MIN}, "set Angle -9223372036854775808"},
+        {SetVariable{Variable::Direction, 255}, "set Direction 255"},
+        {SetElement{ElementId::Panel2, Field::Width, -1}, "set Panel2.Width -1"},
+        {SetElement{ElementId::Image2, Field::Visible, 1}, "set Image2.Visible 1"},
+        {SetTimer{TimerId::Timer4, false}, "set Timer4.Enabled 0"},
+    };
+    for (const auto& [command, line] : cases) {
+        EXPECT_EQ(Format(command), line);
+        EXPECT_EQ(Parse(line), std::optional(command)) << line;
+    }
+    for (const std::string_view nothing : {"", "   \t", "# launch", "\r"})
+        EXPECT_EQ(Parse(nothing), std::nullopt) << '"' << nothing << '"';
 }
 
 }  // namespace

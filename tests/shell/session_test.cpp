@@ -52,8 +52,8 @@ public:
     };
 
     explicit BoxWatcher(GameWindow& window) : window_(window) {
-        QObject::connect(&window, &GameWindow::timerFired, &poll_, [this](int number) {
-            if (number == 2) ++ticks_;
+        QObject::connect(&window, &GameWindow::timerFired, &poll_, [this](quendar::TimerId id) {
+            if (id == quendar::TimerId::Timer2) ++ticks_;
         });
         QObject::connect(&poll_, &QTimer::timeout, [this] { look(); });
         poll_.start(5);
@@ -104,8 +104,8 @@ private:
         b.modal = box->isModal();
         b.centred = (box->frameGeometry().center() - box->screen()->availableGeometry().center())
                         .manhattanLength() <= 1;
-        b.flightStopped = !form.Timer1.Enabled() && !window_.timerRunning(1);
-        b.fallStopped = !form.Timer4.Enabled() && !window_.timerRunning(4);
+        b.flightStopped = !form.Timer1.Enabled() && !window_.timerRunning(quendar::TimerId::Timer1);
+        b.fallStopped = !form.Timer4.Enabled() && !window_.timerRunning(quendar::TimerId::Timer4);
         b.sceneShown = Child(window_, "Ball")->geometry() == RectOf(form.Ball) &&
                        Child(window_, "Image2")->geometry() == RectOf(form.Image2) &&
                        Child(window_, "Image2")->isVisible() == form.Image2.Visible &&
@@ -168,8 +168,8 @@ void SessionTest::flightTimer() {
     Freeze(window);
     quendar::TForm1& form = window.form();
     int steps = 0, outOfStep = 0;
-    QObject::connect(&window, &GameWindow::timerFired, &window, [&](int number) {
-        QCOMPARE(number, 1);
+    QObject::connect(&window, &GameWindow::timerFired, &window, [&](quendar::TimerId id) {
+        QCOMPARE(id, quendar::TimerId::Timer1);
         ++steps;
         if (form.vars.Step != steps) ++outOfStep;
         if (Child(window, "Ball")->geometry() != RectOf(form.Ball)) ++outOfStep;
@@ -177,12 +177,12 @@ void SessionTest::flightTimer() {
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QTest::keyClick(window.windowHandle(), Qt::Key_Return);
-    QVERIFY(window.timerRunning(1));
+    QVERIFY(window.timerRunning(quendar::TimerId::Timer1));
     QTRY_VERIFY(steps >= 5);
     QCOMPARE(outOfStep, 0);
 
     form.Timer1.SetEnabled(false);
-    QVERIFY(!window.timerRunning(1));
+    QVERIFY(!window.timerRunning(quendar::TimerId::Timer1));
     const int stepsWhenStopped = steps;
     QTest::qWait(100);
     QCOMPARE(steps, stepsWhenStopped);
@@ -205,7 +205,7 @@ void SessionTest::endings() {
 
     GameWindow window;
     ShowAndWait(window);
-    Freeze(window, {3, 5});  // the skull keeps wandering under the box
+    Freeze(window, {quendar::TimerId::Timer3, quendar::TimerId::Timer5});  // the skull keeps wandering under the box
     quendar::TForm1& form = window.form();
     BoxWatcher watcher(window);
     watcher.useCloseBox = byCloseBox;
@@ -231,15 +231,15 @@ void SessionTest::endings() {
     QCOMPARE(Child(window, "Panel2")->width(), quendar::kFullLife);
     QVERIFY(!form.Image2.Visible);
     QVERIFY(Child(window, "Image2")->isHidden());
-    QVERIFY(!window.timerRunning(1));
-    QVERIFY(!window.timerRunning(4));
+    QVERIFY(!window.timerRunning(quendar::TimerId::Timer1));
+    QVERIFY(!window.timerRunning(quendar::TimerId::Timer4));
 }
 
 // A flame that lands while the first box is open opens a second over it.
 void SessionTest::secondBoxOverFirst() {
     GameWindow window;
     ShowAndWait(window);
-    Freeze(window, {3, 5});
+    Freeze(window, {quendar::TimerId::Timer3, quendar::TimerId::Timer5});
     quendar::TForm1& form = window.form();
     BoxWatcher watcher(window);
     watcher.onOpen = [&](int index) {
@@ -265,8 +265,8 @@ void SessionTest::secondBoxOverFirst() {
     QVERIFY(!AnyBoxShown());
     QCOMPARE(form.Panel2.Width, quendar::kFullLife);
     QVERIFY(!form.Image2.Visible);
-    QVERIFY(!window.timerRunning(1));
-    QVERIFY(!window.timerRunning(4));
+    QVERIFY(!window.timerRunning(quendar::TimerId::Timer1));
+    QVERIFY(!window.timerRunning(quendar::TimerId::Timer4));
 }
 
 // Hidden from the window's creation on, over every window of the program
@@ -298,7 +298,7 @@ void SessionTest::closing() {
 
     GameWindow window;
     ShowAndWait(window);
-    Freeze(window, {3, 5});
+    Freeze(window, {quendar::TimerId::Timer3, quendar::TimerId::Timer5});
     quendar::TForm1& form = window.form();
     BoxWatcher watcher(window);
     watcher.mayDismiss = [](int) { return false; };

@@ -14,8 +14,9 @@ inline QRect RectOf(const Element& e) {
 
 // Stops the timers that run from start to exit, so that a scene set up by a
 // test holds still while events are processed.
-inline void Freeze(GameWindow& window, std::initializer_list<int> numbers = {2, 3, 5}) {
-    for (int number : numbers) window.form().TimerByNumber(number).SetEnabled(false);
+inline void Freeze(GameWindow& window, std::initializer_list<TimerId> timers = {
+                                              TimerId::Timer2, TimerId::Timer3, TimerId::Timer5}) {
+    for (const TimerId id : timers) window.form().TimerOf(id).SetEnabled(false);
 }
 
 // Puts the flame just above the paddle, so that its next step lands on it.

@@ -17,7 +17,10 @@
 #include "main.h"
 #include "support.h"
 
+using quendar::AllOf;
 using quendar::GameWindow;
+using quendar::NameOf;
+using quendar::TimerId;
 using quendar::test::Freeze;
 using quendar::test::RectOf;
 
@@ -112,9 +115,9 @@ void WindowTest::windowSettings() {
 
     // Timer2, Timer3 and Timer5 count from creation on; Timer1 and Timer4 wait.
     const bool running[] = {false, true, true, false, true};
-    for (int number = 1; number <= 5; ++number)
-        QVERIFY2(window.timerRunning(number) == running[number - 1],
-                 qPrintable(QStringLiteral("Timer%1").arg(number)));
+    for (const TimerId id : AllOf<TimerId>())
+        QVERIFY2(window.timerRunning(id) == running[quendar::IndexOf(id)],
+                 NameOf(id).data());
 }
 
 void WindowTest::elementsFromLayout() {
@@ -369,7 +372,7 @@ void WindowTest::pointerRouting() {
     if (press) {
         Click(window, where);
         QCOMPARE(form.Timer1.Enabled(), reaches);
-        QCOMPARE(window.timerRunning(1), reaches);
+        QCOMPARE(window.timerRunning(TimerId::Timer1), reaches);
         QCOMPARE(form.Board.Left, boardLeft);
     } else {
         MoveTo(window, where);
@@ -468,7 +471,7 @@ void WindowTest::keys() {
     const quendar::TForm1& form = window.form();
     QCOMPARE(form.Board.Left, boardLeft);
     QCOMPARE(form.Timer1.Enabled(), launches);
-    QCOMPARE(window.timerRunning(1), launches);
+    QCOMPARE(window.timerRunning(TimerId::Timer1), launches);
     // A resting ball rides on the paddle, on screen too.
     QCOMPARE(window.findChild<QWidget*>(QStringLiteral("Board"))->x(), boardLeft);
     QCOMPARE(window.findChild<QWidget*>(QStringLiteral("Ball"))->geometry(), RectOf(form.Ball));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "main.h"
@@ -21,6 +23,8 @@
 
 namespace quendar {
 namespace {
+
+namespace command = replay::command;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kAddressSanitizer = true;
@@ -58,19 +62,18 @@ long ResidentPages() {
     return resident;
 }
 
+// The elements and the flight as they were before a command.
 struct Snapshot {
-    Element Board, Ball, Image1, Image2, Panel2;
+    std::array<Element, kElementCount> elements;
     bool Timer1 = false;
     std::int64_t Now = 0;
 
     explicit Snapshot(const replay::Engine& engine)
-        : Board(engine.Form().Board),
-          Ball(engine.Form().Ball),
-          Image1(engine.Form().Image1),
-          Image2(engine.Form().Image2),
-          Panel2(engine.Form().Panel2),
-          Timer1(engine.Form().Timer1.Enabled()),
-          Now(engine.Now()) {}
+        : Timer1(engine.Form().Timer1.Enabled()), Now(engine.Now()) {
+        for (const ElementId id : AllOf<ElementId>())
+            elements[IndexOf(id)] = engine.Form().ElementOf(id);
+    }
+    const Element& operator[](ElementId id) const { return elements[IndexOf(id)]; }
 };
 
 struct Figures {
@@ -81,7 +84,7 @@ struct Figures {
 class Soak {
 public:
     explicit Soak(std::uint64_t seed) : rng_(seed) {
-        Do({"seed", std::to_string(seed & 0xffffffff)});
+        Do(command::Seed{static_cast<std::uint32_t>(seed)});
     }
 
     const Figures& figures() const { return figures_; }
@@ -95,15 +98,14 @@ public:
             if (engine_.Now() >= nextMood_) {
                 keeper_ = rng_.Next(2) == 0;
                 nextMood_ = engine_.Now() + 20'000 + rng_.Next(280'000);
-                if (rng_.Next(4) == 0)
-                    Do({"hold", std::to_string(rng_.Next(3) == 0 ? 0 : rng_.Next(5001))});
+                if (rng_.Next(4) == 0) Do(command::Hold{rng_.Next(3) == 0 ? 0 : rng_.Next(5001)});
             }
             if (keeper_)
                 Keep();
             else
                 Fiddle();
             const bool flying = engine_.Form().Timer1.Enabled();
-            Do({"advance", std::to_string(kStepMs)});
+            Do(command::Advance{kStepMs});
             if (flying) figures_.flyingMs += kStepMs;
             if (keeper_) figures_.keeperMs += kStepMs;
             if (hold_ > 0) figures_.heldMs += kStepMs;
@@ -118,17 +120,14 @@ private:
     void Fiddle() {
         if (rng_.Next(20) != 0) return;
         switch (rng_.Next(5)) {
-            case 0: Do({"key", "37"}); break;
-            case 1: Do({"key", "39"}); break;
-            case 2: Do({"key", rng_.Next(4) == 0 ? std::to_string(rng_.Next(65536)) : "13"}); break;
-            case 3:
-                Do({"mousedown", std::to_string(rng_.Next(410) - 20),
-                    std::to_string(rng_.Next(430) - 20)});
+            case 0: Do(command::Key{kKeyLeft}); break;
+            case 1: Do(command::Key{kKeyRight}); break;
+            case 2:
+                Do(command::Key{rng_.Next(4) == 0 ? static_cast<std::uint16_t>(rng_.Next(65536))
+                                                  : kKeyEnter});
                 break;
-            default:
-                Do({"mousemove", std::to_string(rng_.Next(410) - 20),
-                    std::to_string(rng_.Next(430) - 20)});
-                break;
+            case 3: Do(command::MouseDown{rng_.Next(410) - 20, rng_.Next(430) - 20}); break;
+            default: Do(command::MouseMove{rng_.Next(410) - 20, rng_.Next(430) - 20}); break;
         }
     }
 
@@ -137,7 +136,7 @@ private:
     void Keep() {
         const TForm1& form = engine_.Form();
         if (!form.Timer1.Enabled()) {
-            if (rng_.Next(50) == 0) Do({"key", "13"});
+            if (rng_.Next(50) == 0) Do(command::Key{kKeyEnter});
             return;
         }
         const std::int32_t x = std::clamp(form.Ball.Left - 30, 0, form.ClientWidth - 1);
@@ -145,26 +144,19 @@ private:
         // A point of bare client area in the rows between skull and paddle.
         for (const std::int32_t y : {300, 320, 340, 290, 350, 200, 100})
             if (ReachesForm(form, x, y)) {
-                Do({"mousemove", std::to_string(x), std::to_string(y)});
+                Do(command::MouseMove{x, y});
                 return;
             }
-        Do({"key", form.Board.Left < x ? "39" : "37"});
+        Do(command::Key{form.Board.Left < x ? kKeyRight : kKeyLeft});
     }
 
     void TakeState() {
         const std::int64_t steps = sinceTaken_;
         sinceTaken_ = 0;
-        const std::string line = engine_.TakeStateLine();
-        // The messages are the only thing the engine keeps between state lines.
-        const std::size_t open = line.find("\"messages\":[");
-        if (open == std::string::npos) return Fail("state line without messages: " + line);
-        std::int64_t count = 0;
-        std::string_view rest = std::string_view(line).substr(open + 12);
-        while (rest.starts_with("\"")) {
-            const std::size_t end = rest.find('"', 1);
-            if (end == std::string_view::npos) return Fail("unterminated message: " + line);
-            const std::string_view text = rest.substr(1, end - 1);
-            ++count;
+        // The messages are the only thing the engine keeps between commands.
+        const std::vector<std::string> messages = engine_.TakeMessages();
+        const auto count = static_cast<std::int64_t>(messages.size());
+        for (const std::string& text : messages) {
             if (text == kWon)
                 ++figures_.wins;
             else if (text == kLostBall)
@@ -172,11 +164,8 @@ private:
             else if (text == kBurnt)
                 ++figures_.burns;
             else
-                return Fail("unknown message: " + std::string(text));
-            rest.remove_prefix(end + 1);
-            if (rest.starts_with(",")) rest.remove_prefix(1);
+                return Fail("unknown message: " + text);
         }
-        if (rest != "]}") return Fail("state line ends badly: " + line);
         figures_.messages += count;
         // A flight and a flame can each end the game once per step, and held
         // boxes may nest; anything beyond that is a pile-up.
@@ -184,80 +173,78 @@ private:
             return Fail("messages pile up: " + std::to_string(count));
     }
 
-    void Do(std::vector<std::string> words) {
-        const std::vector<std::string_view> views(words.begin(), words.end());
+    void Do(const replay::Command& command) {
         const Snapshot before(engine_);
         try {
-            engine_.Execute(views);
+            engine_.Apply(command);
         } catch (const replay::BadInput& e) {
-            return Fail(Script(words) + ": " + e.what());
+            return Fail(replay::Format(command) + ": " + e.what());
         }
         ++figures_.commands;
-        if (words[0] == "hold") hold_ = std::stoll(words[1]);
-        Remember(words);
-        Check(words, before, Snapshot(engine_));
+        if (const auto* hold = std::get_if<command::Hold>(&command)) hold_ = hold->ms;
+        Remember(command);
+        Check(command, before, Snapshot(engine_));
     }
 
-    void Check(const std::vector<std::string>& words, const Snapshot& before,
-               const Snapshot& after) {
+    void Check(const replay::Command& command, const Snapshot& before, const Snapshot& after) {
         const TForm1& form = engine_.Form();
-        const std::string& command = words[0];
-        if (after.Panel2.Width % 10 != 0 || after.Panel2.Width < 0 || after.Panel2.Width > 370)
-            return Fail("life bar width " + std::to_string(after.Panel2.Width));
+        const Element& bar = after[ElementId::Panel2];
+        const Element& skull = after[ElementId::Image1];
+        const Element& paddle = after[ElementId::Board];
+        const Element& flame = after[ElementId::Image2];
+        const Element& ball = after[ElementId::Ball];
+        if (bar.Width % 10 != 0 || bar.Width < 0 || bar.Width > 370)
+            return Fail("life bar width " + std::to_string(bar.Width));
         if (form.vars.Direction > 3)
             return Fail("direction " + std::to_string(form.vars.Direction));
-        if (after.Image1.Left < 50 || after.Image1.Left > 242 || after.Image1.Top < 50 ||
-            after.Image1.Top > 200)
-            return Fail("skull out of its box at " + std::to_string(after.Image1.Left) + "," +
-                        std::to_string(after.Image1.Top));
-        if (after.Board.Top != 362 || after.Board.Left < -9 || after.Board.Left > 274)
-            return Fail("paddle at " + std::to_string(after.Board.Left) + "," +
-                        std::to_string(after.Board.Top));
-        if (after.Image2.Left < 75 || after.Image2.Left > 267)
-            return Fail("flame at left " + std::to_string(after.Image2.Left));
+        if (skull.Left < 50 || skull.Left > 242 || skull.Top < 50 || skull.Top > 200)
+            return Fail("skull out of its box at " + std::to_string(skull.Left) + "," +
+                        std::to_string(skull.Top));
+        if (paddle.Top != 362 || paddle.Left < -9 || paddle.Left > 274)
+            return Fail("paddle at " + std::to_string(paddle.Left) + "," +
+                        std::to_string(paddle.Top));
+        if (flame.Left < 75 || flame.Left > 267)
+            return Fail("flame at left " + std::to_string(flame.Left));
 
         // The ball moves by itself only in flight, and with the paddle only at rest.
-        const bool ballMoved =
-            after.Ball.Left != before.Ball.Left || after.Ball.Top != before.Ball.Top;
-        const bool resting = after.Ball.Left == after.Board.Left + kBallRestOffset &&
-                             after.Ball.Top == after.Board.Top - after.Ball.Height;
-        const bool paddleMove =
-            command == "mousemove" || (command == "key" && (words[1] == "37" || words[1] == "39"));
-        if (command == "advance") {
+        const Element& ballBefore = before[ElementId::Ball];
+        const bool ballMoved = ball.Left != ballBefore.Left || ball.Top != ballBefore.Top;
+        const bool resting = ball.Left == paddle.Left + kBallRestOffset &&
+                             ball.Top == paddle.Top - ball.Height;
+        const auto* key = std::get_if<command::Key>(&command);
+        const bool arrow = key && (key->code == kKeyLeft || key->code == kKeyRight);
+        const bool paddleMove = arrow || std::holds_alternative<command::MouseMove>(command);
+        const auto* advance = std::get_if<command::Advance>(&command);
+        if (advance) {
             if (ballMoved && !before.Timer1) return Fail("the ball moved while at rest");
-            const std::int64_t asked = std::stoll(words[1]);
-            if (after.Now < before.Now + asked ||
-                after.Now > before.Now + asked + replay::kMaxOpenBoxes * hold_)
+            if (after.Now < before.Now + advance->ms ||
+                after.Now > before.Now + advance->ms + replay::kMaxOpenBoxes * hold_)
                 return Fail("clock ran " + std::to_string(after.Now - before.Now) + " ms");
         } else if (paddleMove && !before.Timer1) {
             // Keys always reach the window; a pointer move that did not leaves
             // everything as it was.
-            if ((ballMoved || command == "key") && !resting)
-                return Fail("the paddle dropped the ball");
-            if (after.Board.Left != before.Board.Left && !resting)
+            if ((ballMoved || arrow) && !resting) return Fail("the paddle dropped the ball");
+            if (paddle.Left != before[ElementId::Board].Left && !resting)
                 return Fail("the paddle moved without the resting ball");
         } else if (ballMoved) {
-            return Fail("the ball moved on '" + Script(words) + "'");
+            return Fail("the ball moved on '" + replay::Format(command) + "'");
         }
-        if (before.Timer1 != after.Timer1 && command != "advance" &&
-            !(command == "key" && words[1] == "13") && command != "mousedown")
-            return Fail("flight switched on '" + Script(words) + "'");
+        const bool launch = (key && key->code == kKeyEnter) ||
+                            std::holds_alternative<command::MouseDown>(command);
+        if (before.Timer1 != after.Timer1 && !advance && !launch)
+            return Fail("flight switched on '" + replay::Format(command) + "'");
     }
 
-    static std::string Script(const std::vector<std::string>& words) {
-        std::string line;
-        for (const std::string& w : words) line += (line.empty() ? "" : " ") + w;
-        return line;
-    }
-
-    // The last commands, for the failure report.
-    void Remember(const std::vector<std::string>& words) {
-        if (words[0] == "advance" && !recent_.empty() && recent_.back().starts_with("advance ")) {
-            recent_.back() = "advance " + std::to_string(std::stoll(recent_.back().substr(8)) +
-                                                         std::stoll(words[1]));
+    // The last commands, for the failure report: a script that replays them.
+    void Remember(const replay::Command& command) {
+        const auto* advance = std::get_if<command::Advance>(&command);
+        if (advance && lastAdvance_) {
+            lastAdvance_->ms += advance->ms;
+            recent_.back() = replay::Format(*lastAdvance_);
             return;
         }
-        recent_.push_back(Script(words));
+        lastAdvance_ = advance ? std::optional(*advance) : std::nullopt;
+        recent_.push_back(replay::Format(command));
         if (recent_.size() > 40) recent_.pop_front();
     }
 
@@ -277,6 +264,7 @@ private:
     int sinceTaken_ = 0;
     Figures figures_;
     std::deque<std::string> recent_;
+    std::optional<command::Advance> lastAdvance_;  // the last of recent_, if an advance
     std::string failure_;
 };
 
