@@ -2,20 +2,17 @@
 # Installs what is needed, builds the benchmarks (Release) and runs them all:
 # the core's costs, then the real window in a private X server (Xvfb). Ends
 # with one table: each figure, its target, and whether it holds.
-#
-#   scripts/bench.sh [BUILD_DIR]      (default: build-bench)
+# The build is the `bench` preset's, in build-bench.
 #
 # Exits 0 when every figure was measured, whether or not it meets its target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build=${1:-build-bench}
+build=build-bench
 
 scripts/install-deps.sh bench
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUENDAR_BENCH=ON -DQUENDAR_SHELL=ON \
-  -DQUENDAR_TESTS=OFF
-cmake --build "$build" -j2 --target quendar quendar-core-bench quendar-cadence \
-  quendar-window-probe quendar-reference-window
+cmake --preset bench
+cmake --build --preset bench
 
 # A private X server, so that other X servers on the machine are left alone.
 source scripts/lib/xsession.sh

@@ -19,8 +19,7 @@ for tool in Xvfb xdotool import; do
   }
 done
 if [ $# -eq 0 ] && [ ! -x "$quendar" ]; then
-  cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  cmake --build "$root/build" -j2 --target quendar
+  (cd "$root" && cmake --preset default && cmake --build --preset default --target quendar)
 fi
 [ -x "$quendar" ] || {
   echo "screenshot.sh: no program at $quendar" >&2

@@ -11,7 +11,6 @@
 #   scripts/window-torture.sh [SECONDS]             builds quendar in build/ first
 #   scripts/window-torture.sh --bin QUENDAR X11_CLOSE [SECONDS]   (as CTest runs it)
 #
-#   QUENDAR_TORTURE_BUILD  build directory (default: build under the repo)
 #   QUENDAR_TORTURE_SEED   seed of the random input (default: from the clock)
 #   QUENDAR_TORTURE_SANITIZED=1  for sanitizer builds: no memory check (their
 #                          allocator keeps freed memory in quarantine), and 3 s
@@ -23,9 +22,8 @@ if [ "${1:-}" = --bin ]; then
   quendar=$2 x11_close=$3
   shift 3
 else
-  build=${QUENDAR_TORTURE_BUILD:-$root/build}
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$build" -j2 --target quendar x11_close
+  build=$root/build
+  (cd "$root" && cmake --preset default >/dev/null && cmake --build --preset default --target quendar x11_close)
   quendar=$build/shell/quendar x11_close=$build/tests/shell/x11_close
 fi
 seconds=${1:-120}

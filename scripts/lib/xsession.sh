@@ -7,7 +7,9 @@
 #   Starts Xvfb on a display number it picks itself, so that runs side by side
 #   never collide; waits until it is up; exports DISPLAY. Clears what would
 #   send Qt to another display. Returns 1, with the server's own words on
-#   stderr, if it does not start.
+#   stderr, if it does not start. Under CTest, where QUENDAR_TEST_DISPLAY_FILE
+#   names the shared test server's display file, it uses that server instead
+#   (1600 by 1200 at 96 dpi) and ignores the options.
 #
 # fail MESSAGE
 #   Says what went wrong, and what the game printed, and exits 1. Set
@@ -32,6 +34,15 @@ fail() {
 }
 
 start_xvfb() {
+  unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+  if [ -n "${QUENDAR_TEST_DISPLAY_FILE:-}" ]; then
+    if [ ! -s "$QUENDAR_TEST_DISPLAY_FILE" ]; then
+      echo "the shared test X server is not running ($QUENDAR_TEST_DISPLAY_FILE is missing)" >&2
+      return 1
+    fi
+    export DISPLAY=":$(head -n 1 "$QUENDAR_TEST_DISPLAY_FILE")"
+    return 0
+  fi
   Xvfb -displayfd 3 -nolisten tcp "$@" 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   local _
@@ -45,5 +56,4 @@ start_xvfb() {
     return 1
   fi
   export DISPLAY=":$(head -n 1 "$work/display")"
-  unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 }

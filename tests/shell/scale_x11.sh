@@ -9,10 +9,10 @@ set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib/xsession.sh"
 
 quendar=$1
-# A display of our own. -noreset keeps the root window's resources when the
-# last client leaves.
-screen_w=1600 screen_h=1200
-start_xvfb -screen 0 "${screen_w}x${screen_h}x24" -noreset || fail "no X server"
+# -noreset keeps the root window's resources when the last client leaves.
+start_xvfb -screen 0 1600x1200x24 -noreset || fail "no X server"
+# The density set here is for this test's windows only.
+trap 'xprop -root -remove RESOURCE_MANAGER 2>/dev/null || true; cleanup' EXIT
 # Only the X server's density may choose the scale.
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS \
   QT_ENABLE_HIGHDPI_SCALING QT_SCALE_FACTOR_ROUNDING_POLICY QT_USE_PHYSICAL_DPI

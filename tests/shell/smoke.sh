@@ -10,9 +10,8 @@ source "$(dirname "$0")/../../scripts/lib/xsession.sh"
 quendar=$1
 x11_close=$2
 
-# A display of our own.
-screen_w=800 screen_h=600
-start_xvfb -screen 0 "${screen_w}x${screen_h}x24" || fail "no X server"
+start_xvfb -screen 0 800x600x24 || fail "no X server"
+read -r screen_w screen_h < <(xdotool getdisplaygeometry)
 
 "$quendar" >"$work/game.log" 2>&1 &
 game_pid=$!
