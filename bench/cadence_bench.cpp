@@ -1,21 +1,6 @@
 // The pace the player sees: the real game window, driven by its own Qt
-// timers in a real X server, with an observer on GameWindow::timerFired that
-// stamps every handler's return on a monotonic clock.
-//
-// Two phases of ten seconds each; the form is set up as a test fixture would:
-//   ball:  the ball flies; a paddle as wide as the window catches it, a life
-//          bar of odd width never reaches exactly 0, and no flame is released
-//          (Timer5 off), so nothing ends the flight. The skull wanders as
-//          always and is measured here, beside the busiest timer.
-//   flame: a flame is released at once and falls for ten seconds; the paddle
-//          is moved far below the window, so the flame never lands.
-// For each timer: steps per second over the phase, (N - 1) over the time from
-// the first step to the last, as a ratio to the nominal rate; and the 99th
-// percentile of the gaps between successive steps. The process's CPU time
-// over wall time during the ball phase is recorded too. The two phases run
-// three times and each figure is the median of the three, so that one stall
-// of the whole machine (another program taking both cores) does not decide
-// it; every run is shown.
+// timers in a real X server, with every handler's return stamped. What each
+// phase sets up and how each figure is taken: bench/README.md.
 //
 // Usage (with DISPLAY set): quendar-cadence [--results=FILE] [--runs=N]
 #include <QApplication>
@@ -95,12 +80,6 @@ Cadence Measure(const std::vector<qint64>& stampsNs, int intervalMs) {
 void Show(const char* name, const Cadence& c, int intervalMs) {
     std::printf("  %-6s %4zu steps, %.4f x nominal %d/s, gap p99 %.2f ms, max %.2f ms\n", name,
                 c.steps, c.ratio, 1000 / intervalMs, c.p99Ms, c.maxMs);
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 struct Run {

@@ -3,9 +3,11 @@
 // JSON parser.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace quendar::bench {
 
@@ -16,6 +18,13 @@ inline void WriteFigure(const std::string& path, const std::string& name, double
         std::fprintf(f, "%s %.6g\n", name.c_str(), value);
         std::fclose(f);
     }
+}
+
+// The median of `v` (not empty).
+inline double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 // Takes "--results=FILE" out of the arguments and returns FILE.

@@ -1,21 +1,6 @@
-// Watches the real game binary from outside, through the X server it runs on:
-// how long from exec until its window is shown and first painted, how much
-// CPU it takes while the ball rests and while it flies, and its peak resident
-// set size.
-//
-// "Painted" is seen with the X DAMAGE extension: the probe asks the server to
-// report the first drawing into each new top-level window, so no screenshot
-// is taken and the game is not touched. The game's window has no server-drawn
-// background, so the first damage is the game's own first frame. Every later
-// report (after the damage is cleared again) is counted as a frame: the
-// window shows about 20 frames a second while only the skull moves, and
-// about 60 while the ball flies too, which tells from outside whether a
-// launch took.
-//
-// CPU time is the sum of the game's threads' time on a CPU, in nanoseconds,
-// from /proc/<pid>/task/*/schedstat.
-//
-// Keys go in through xdotool (the XTEST extension), as from a keyboard.
+// Watches the real game binary from outside, through the X server it runs on
+// (X DAMAGE for frames, /proc for CPU and memory, xdotool for keys): start-up,
+// CPU at rest and in flight, peak memory. How each is taken: bench/README.md.
 //
 // Usage: quendar-window-probe [--results=FILE] [--reference=PROGRAM]
 //            [--startup-runs=N] [--rest-runs=N] [--rest-seconds=S]
@@ -104,12 +89,6 @@ void Xdotool(const std::vector<std::string>& args) {
         Fail("cannot run xdotool");
     int status = 0;
     waitpid(pid, &status, 0);
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 class Display {

@@ -78,7 +78,7 @@ inline constexpr WindowLayout kWindowLayout{
 inline constexpr std::string_view kMakerAddress = "www.korvelsoft.example";
 
 // In the order the window stores and creates them.
-inline constexpr std::array<LayoutEntry, 13> kLayout{{
+inline constexpr auto kLayout = std::to_array<LayoutEntry>({
     {.Name = "Board", .kind = Kind::Picture, .Left = 8, .Top = 362, .Width = 105, .Height = 15,
      .picture = PictureId::Paddle, .fit = Fit::Stretch},
     {.Name = "Ball", .kind = Kind::Picture, .Left = 180, .Top = 200, .Width = 7, .Height = 7,
@@ -100,7 +100,7 @@ inline constexpr std::array<LayoutEntry, 13> kLayout{{
     {.Name = "Timer3", .kind = Kind::Timer, .Interval = 3000, .Enabled = true},
     {.Name = "Timer4", .kind = Kind::Timer, .Interval = 50, .Enabled = false},
     {.Name = "Timer5", .kind = Kind::Timer, .Interval = 10000, .Enabled = true},
-}};
+});
 
 // How many stored entries `pick` accepts, and the n-th of them (from 0).
 constexpr std::size_t CountStored(bool (*pick)(Kind)) {
