@@ -4,6 +4,7 @@
 #   NAME.stderr    if present, the diagnostics, byte for byte, and exit status
 #                  2; without it, nothing on standard error and status 0.
 # cmake -DTOOL=quendar-replay -DSCRIPT=dir/NAME.replay -DOUT_DIR=dir -P run_golden.cmake
+# EMULATOR, if given, runs the tool (node, for the WebAssembly build).
 cmake_minimum_required(VERSION 3.25)
 
 get_filename_component(dir "${SCRIPT}" DIRECTORY)
@@ -47,10 +48,10 @@ function(check how)
   set(failures "${failures}" PARENT_SCOPE)
 endfunction()
 
-execute_process(COMMAND "${TOOL}" "${SCRIPT}"
+execute_process(COMMAND ${EMULATOR} "${TOOL}" "${SCRIPT}"
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 check("${name}.replay as FILE")
-execute_process(COMMAND "${TOOL}" INPUT_FILE "${SCRIPT}"
+execute_process(COMMAND ${EMULATOR} "${TOOL}" INPUT_FILE "${SCRIPT}"
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 check("${name}.replay on standard input")
 
