@@ -2,7 +2,8 @@
 # Installs, from Debian 12's own packages, what one purpose needs:
 #   scripts/install-deps.sh play     build the game and play it
 #   scripts/install-deps.sh test     build and run every test (includes play)
-#   scripts/install-deps.sh bench    build and run the benchmarks (includes play)
+#   scripts/install-deps.sh bench    build and run the benchmarks (includes play and web)
+#   scripts/install-deps.sh web      build the page that plays in a browser
 # Runs apt as root, or through sudo.
 set -euo pipefail
 
@@ -10,7 +11,14 @@ play=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-wayland libgl-dev libx11-dev fonts-dejavu-core fonts-dejavu-extra
 )
+# Emscripten and Node build the page and run the replay tool as WebAssembly;
+# chromium runs the page's tests. The Node packages the tests drive chromium
+# with come from web/package-lock.json.
+web=(
+  cmake ninja-build emscripten nodejs
+)
 test=(
+  "${web[@]}" chromium
   libgtest-dev libgmock-dev
   # a real X server for the window tests, and a pointer and keyboard to drive it
   xvfb xauth xdotool x11-utils imagemagick
@@ -20,6 +28,7 @@ test=(
   desktop-file-utils appstream
 )
 bench=(
+  "${web[@]}" chromium
   libbenchmark-dev
   xvfb xauth xdotool
   # the window benchmark watches frames through the X server
@@ -30,17 +39,38 @@ case ${1:-} in
   play) packages=("${play[@]}") ;;
   test) packages=("${play[@]}" "${test[@]}") ;;
   bench) packages=("${play[@]}" "${bench[@]}") ;;
-  *) echo "usage: $0 play|test|bench" >&2; exit 2 ;;
+  web) packages=("${web[@]}") ;;
+  *) echo "usage: $0 play|test|bench|web" >&2; exit 2 ;;
 esac
+
+# The puppeteer-core the browser tests and benchmarks use, exactly as locked.
+install_node_packages() {
+  case $1 in
+    test | bench) ;;
+    *) return 0 ;;
+  esac
+  # Installed again only when the lock file changed since the last time.
+  if ! cmp -s web/package-lock.json web/node_modules/.installed-lock.json; then
+    (cd web && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
+    cp web/package-lock.json web/node_modules/.installed-lock.json
+  fi
+}
+cd "$(dirname "$0")/.."
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# Debian's npm only when Node came without one (as NodeSource's does not).
+if [ "$1" != play ] && ! command -v npm >/dev/null; then missing+=(npm); fi
+if [ ${#missing[@]} -eq 0 ]; then
+  install_node_packages "$1"
+  exit 0
+fi
 
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
 export DEBIAN_FRONTEND=noninteractive
 "${as_root[@]}" apt-get update -qq
 "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+install_node_packages "$1"

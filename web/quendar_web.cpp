@@ -94,6 +94,20 @@ EM_JS(void, js_hide_pointer, (int hide), {
     document.getElementById('area').classList.toggle('no-pointer', !!hide);
 });
 
+// The tests' way in: Module.quendarTest.get(name) and .set(name, value).
+EM_JS(void, js_install_test_hooks, (char* buffer, int size), {
+    const call = (f, name, value) => {
+        const bytes = new TextEncoder().encode(name).subarray(0, size - 1);
+        HEAPU8.set(bytes, buffer);
+        HEAPU8[buffer + bytes.length] = 0;
+        return f(buffer, value);
+    };
+    Module.quendarTest = {
+        get: name => call(Module._quendar_test_get, name, 0),
+        set: (name, value) => call(Module._quendar_test_set, name, value),
+    };
+});
+
 EM_JS(void, js_focus_game, (), { Module.quendarCanvas.focus(); });
 
 EM_JS(void, js_wake, (), {
@@ -503,6 +517,8 @@ bool Page::Get(std::string_view name, int& value) {
     else if (name == "scale") value = scale_;
     else if (name == "Angle") value = static_cast<int>(v.Angle);
     else if (name == "Step") value = static_cast<int>(v.Step);
+    else if (name == "OriginX") value = v.OriginX;
+    else if (name == "OriginY") value = v.OriginY;
     else if (name.size() == 14 && name.starts_with("Timer") && name.ends_with(".Enabled"))
         value = form_.TimerByNumber(name[5] - '0').Enabled();
     else if (const std::size_t dot = name.find('.'); dot != std::string_view::npos) {
@@ -599,6 +615,8 @@ EMSCRIPTEN_KEEPALIVE int quendar_test_get(const char* name) {
 }  // extern "C"
 
 int main() {
+    static char testName[64];
+    js_install_test_hooks(testName, sizeof testName);
     static Page thePage;
     page = &thePage;
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, OnKeyDown);
