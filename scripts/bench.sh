@@ -35,6 +35,13 @@ echo "== The real binary and the reference window, watched from outside ($DISPLA
 "$build/bench/quendar-window-probe" --results="$results" \
   --reference="$build/bench/quendar-reference-window" "$build/shell/quendar"
 
+echo
+echo "== The page in headless chromium, beside a reference page"
+cmake --preset web >/dev/null
+cmake --build --preset web --target quendar_page
+NODE_PATH=web/node_modules node bench/web_probe.js --results="$results" \
+  build-web/web/quendar.html bench/reference_page.html
+
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
 # name | what | unit | at most (<=), at least (>=), within (in) or reference
@@ -57,6 +64,13 @@ startup.painted_ms|Real binary: exec to window shown and painted (median of 10)|
 reference.startup.painted_ms|  the same for the reference Qt window|ms|ref||1
 rss.peak_mib|Real binary: peak resident set size|MiB|<=|40|1
 reference.rss.peak_mib|  the same for the reference Qt window|MiB|ref||1
+web.size_kb|Page: size of the one file quendar.html|KB|<=|300|1
+web.reference.cpu_pct|Browser: reference page, a 79x79 picture moved 20/s|% of a core|ref||2
+web.cpu.rest_pct|Browser: the page while the ball rests|% of a core|ref||2
+web.cpu.rest_ratio|  ratio to the reference page||<=|1.2|2
+web.cpu.flight_pct|Browser: the page while the ball flies|% of a core|ref||2
+web.cpu.flight_ratio|  ratio to the reference page||<=|1.2|2
+web.first_frame_ms|Page: opening the file, warm browser, to first frame (median of 7)|ms|<=|500|1
 '
 
 echo
