@@ -497,6 +497,7 @@ void Page::SetByName(std::string_view name, int value) {
     else if (name == "Step") v.Step = value;
     else if (name == "OriginX") v.OriginX = value;
     else if (name == "OriginY") v.OriginY = value;
+    else if (name == "Direction") v.Direction = static_cast<std::uint8_t>(value);
     else if (name.size() == 14 && name.starts_with("Timer") && name.ends_with(".Enabled"))
         form_.TimerByNumber(name[5] - '0').SetEnabled(value != 0);
     else if (const std::size_t dot = name.find('.'); dot != std::string_view::npos) {
@@ -519,6 +520,7 @@ bool Page::Get(std::string_view name, int& value) {
     else if (name == "Step") value = static_cast<int>(v.Step);
     else if (name == "OriginX") value = v.OriginX;
     else if (name == "OriginY") value = v.OriginY;
+    else if (name == "Direction") value = v.Direction;
     else if (name.size() == 14 && name.starts_with("Timer") && name.ends_with(".Enabled"))
         value = form_.TimerByNumber(name[5] - '0').Enabled();
     else if (const std::size_t dot = name.find('.'); dot != std::string_view::npos) {

@@ -316,6 +316,30 @@ async function testMessageBoxes(browser, url) {
   await page.close();
 }
 
+// The skull's timer keeps its pace, and a page frozen for a while (a hidden
+// tab, a sleeping machine) goes on from where it was without a burst.
+async function testTimers(browser, url) {
+  const page = await open(browser, url);
+  await page.setAll([['Timer3.Enabled', 0], ['Timer5.Enabled', 0], ['Direction', 0],
+                     ['Image1.Left', 58]]);
+  await page.waitUntil(async () => await page.get('Image1.Left') > 58, 'the skull to move');
+  const start = await page.get('Image1.Left');
+  const t0 = Date.now();
+  await page.evaluate(() => new Promise(r => setTimeout(r, 1000)));
+  const moved = await page.get('Image1.Left') - start, seconds = (Date.now() - t0) / 1000;
+  const steps = moved / 2 / seconds;
+  check('the skull steps about 20 times a second', steps > 12 && steps < 23, `${steps.toFixed(1)}/s`);
+
+  const cdp = await page.createCDPSession();
+  const before = await page.get('Image1.Left');
+  await cdp.send('Page.setWebLifecycleState', {state: 'frozen'});
+  await new Promise(r => setTimeout(r, 3000));
+  await cdp.send('Page.setWebLifecycleState', {state: 'active'});
+  const after = await page.get('Image1.Left');
+  check('no burst of missed steps after a freeze', after - before <= 8, `moved ${after - before} px`);
+  await page.close();
+}
+
 // Scale 2 must show every picture pixel of scale 1 as a 2 by 2 block; only
 // the text, drawn at full density, may differ.
 async function testScale(browser, url) {
@@ -377,7 +401,7 @@ async function testServed(browser) {
   const url = 'file://' + path.resolve(pageFile);
   try {
     for (const t of [testTitleFocusAndPlace, testPictures, testRoutingAndKeys, testMessageBoxes,
-                     testScale])
+                     testTimers, testScale])
       try {
         await t(browser, url);
       } catch (e) {
