@@ -98,23 +98,26 @@ async function opened(browser, file) {
   figure('web.cpu.flight_ratio', flight / reference);
 
   // Opening the file in a warm browser: navigation start to the first
-  // painted frame, median of 7.
-  browser = await launch();
-  await opened(browser, pageFile);
-  const times = [];
-  for (let i = 0; i < 7; i++) {
-    const tab = await browser.newPage();
-    await tab.goto('file://' + path.resolve(pageFile));
-    times.push(await tab.evaluate(() => new Promise(resolve => {
-      const seen = () => performance.getEntriesByName('first-contentful-paint')[0];
-      const poll = () => seen() ? resolve(seen().startTime) : setTimeout(poll, 20);
-      poll();
-    })));
-    await tab.close();
-  }
-  await browser.close();
-  times.sort((a, b) => a - b);
-  figure('web.first_frame_ms', times[3]);
+  // painted frame, median of 7; the reference page's for context.
+  const firstFrame = async file => {
+    const warm = await launch();
+    await opened(warm, file);
+    const times = [];
+    for (let i = 0; i < 7; i++) {
+      const tab = await warm.newPage();
+      await tab.goto('file://' + path.resolve(file));
+      times.push(await tab.evaluate(() => new Promise(resolve => {
+        const seen = () => performance.getEntriesByName('first-contentful-paint')[0];
+        const poll = () => seen() ? resolve(seen().startTime) : setTimeout(poll, 20);
+        poll();
+      })));
+      await tab.close();
+    }
+    await warm.close();
+    return times.sort((a, b) => a - b)[3];
+  };
+  figure('web.first_frame_ms', await firstFrame(pageFile));
+  figure('web.reference.first_frame_ms', await firstFrame(referenceFile));
 })().catch(e => {
   console.error(e);
   process.exit(1);

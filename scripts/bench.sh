@@ -71,6 +71,7 @@ web.cpu.rest_ratio|  ratio to the reference page||<=|1.2|2
 web.cpu.flight_pct|Browser: the page while the ball flies|% of a core|ref||2
 web.cpu.flight_ratio|  ratio to the reference page||<=|1.2|2
 web.first_frame_ms|Page: opening the file, warm browser, to first frame (median of 7)|ms|<=|500|1
+web.reference.first_frame_ms|  the same for the reference page|ms|ref||1
 '
 
 echo
