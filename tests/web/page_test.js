@@ -106,6 +106,9 @@ async function testTitleFocusAndPlace(browser, url) {
         Math.abs(2 * r.top + r.height - r.vh) <= 1, JSON.stringify(r));
   const cursors = await page.evaluate(() => getComputedStyle(document.getElementById('game')).cursor);
   check('pointer hidden over the game area', cursors === 'none', cursors);
+  // A right press is a press like any other, with no menu over the game.
+  check('no context menu over the game area', await page.evaluate(() =>
+    !document.getElementById('game').dispatchEvent(new MouseEvent('contextmenu', {cancelable: true}))));
   await page.close();
 }
 
