@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds the benchmarks (Release) and runs them all:
-# the core's costs, then the real window in a private X server (Xvfb). Ends
-# with one table: each figure, its target, and whether it holds.
+# the core's costs, the real window in a private X server (Xvfb), then the
+# page in headless chromium beside a reference page. Ends with one table: each
+# figure, its target, and whether it holds.
 # The build is the `bench` preset's, in build-bench.
 #
 # Exits 0 when every figure was measured, whether or not it meets its target.

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -228,7 +229,7 @@ private:
     void Randomize() override;
     std::int32_t Random(std::int32_t range) override;
     void SetScreenCursor(int shape) override;
-    void TimerSwitched(int number, bool enabled) override;
+    void TimerSwitched(TimerId timer, bool enabled) override;
 
     void Turn();
     void Handle(const Input& in);
@@ -243,7 +244,7 @@ private:
 
     Rng rng_;
     TForm1 form_;
-    std::array<double, 6> due_{};  // by timer number; meaningful while it is on
+    std::array<double, kTimerCount> due_{};  // meaningful while the timer is on
     std::deque<Input> inputs_;
     int openBoxes_ = 0;
     std::vector<Picture> pictures_;  // by layout entry
@@ -261,8 +262,8 @@ Page::Page() : form_(static_cast<Toolkit&>(*this)), pictures_(kLayout.size()), s
     for (std::size_t i = 0; i < kLayout.size(); ++i)
         if (kLayout[i].kind == Kind::Picture) pictures_[i] = LoadPicture(kLayout[i]);
     const double now = emscripten_get_now();
-    for (int n = 1; n <= 5; ++n)
-        if (form_.TimerByNumber(n).Enabled()) due_[n] = now + form_.TimerByNumber(n).Interval();
+    for (const TimerId id : AllOf<TimerId>())
+        if (form_.TimerOf(id).Enabled()) due_[IndexOf(id)] = now + form_.TimerOf(id).Interval();
     Rescale();
 }
 
@@ -281,20 +282,22 @@ void Page::Turn() {
         return;
     }
     const double now = emscripten_get_now();
-    int next = 0;
-    for (int n = 1; n <= 5; ++n)
-        if (form_.TimerByNumber(n).Enabled() && (next == 0 || due_[n] < due_[next])) next = n;
-    if (next != 0 && due_[next] <= now) {
-        const double interval = form_.TimerByNumber(next).Interval();
-        due_[next] += interval;
+    std::optional<TimerId> next;
+    for (const TimerId id : AllOf<TimerId>())
+        if (form_.TimerOf(id).Enabled() && (!next || due_[IndexOf(id)] < due_[IndexOf(*next)]))
+            next = id;
+    if (next && due_[IndexOf(*next)] <= now) {
+        double& due = due_[IndexOf(*next)];
+        const double interval = form_.TimerOf(*next).Interval();
+        due += interval;
         // Late by more than a period (a hidden tab, a sleeping machine): go
         // on from now instead of catching up in a burst.
-        if (due_[next] <= now) due_[next] = now + interval;
-        form_.RunTimer(next);
+        if (due <= now) due = now + interval;
+        form_.RunTimer(*next);
         return;
     }
     PaintChanges();
-    js_wait(next == 0 ? 1e9 : std::max(0.0, due_[next] - now));
+    js_wait(next ? std::max(0.0, due_[IndexOf(*next)] - now) : 1e9);
 }
 
 void Page::Handle(const Input& in) {
@@ -341,10 +344,10 @@ void Page::Randomize() {
 
 std::int32_t Page::Random(std::int32_t range) { return rng_.Next(range); }
 
-void Page::SetScreenCursor(int shape) { js_hide_pointer(shape == -1); }
+void Page::SetScreenCursor(int shape) { js_hide_pointer(shape == kEmptyCursor); }
 
-void Page::TimerSwitched(int number, bool enabled) {
-    if (enabled) due_[number] = emscripten_get_now() + form_.TimerByNumber(number).Interval();
+void Page::TimerSwitched(TimerId timer, bool enabled) {
+    if (enabled) due_[IndexOf(timer)] = emscripten_get_now() + form_.TimerOf(timer).Interval();
 }
 
 // A whole number of device pixels per picture pixel, like the desktop's
@@ -360,12 +363,8 @@ void Page::Rescale() {
 }
 
 Element* Page::ElementByName(std::string_view name) {
-    const std::pair<std::string_view, Element*> elements[] = {
-        {"Board", &form_.Board},   {"Ball", &form_.Ball},     {"Image1", &form_.Image1},
-        {"Image2", &form_.Image2}, {"Panel1", &form_.Panel1}, {"Panel2", &form_.Panel2},
-    };
-    for (const auto& [elementName, element] : elements)
-        if (elementName == name) return element;
+    for (const ElementId id : AllOf<ElementId>())
+        if (LayoutOf(id).Name == name) return &form_.ElementOf(id);
     return nullptr;
 }
 
@@ -491,6 +490,11 @@ void Page::PaintChanges() {
     fullPaint_ = false;
 }
 
+// "TimerN.Enabled" to its timer; N is 1 to 5.
+Timer& TimerNamed(TForm1& form, std::string_view name) {
+    return form.TimerOf(static_cast<TimerId>(std::clamp(name[5] - '1', 0, static_cast<int>(kTimerCount) - 1)));
+}
+
 void Page::SetByName(std::string_view name, int value) {
     Variables& v = form_.vars;
     if (name == "Angle") v.Angle = value;
@@ -499,7 +503,7 @@ void Page::SetByName(std::string_view name, int value) {
     else if (name == "OriginY") v.OriginY = value;
     else if (name == "Direction") v.Direction = static_cast<std::uint8_t>(value);
     else if (name.size() == 14 && name.starts_with("Timer") && name.ends_with(".Enabled"))
-        form_.TimerByNumber(name[5] - '0').SetEnabled(value != 0);
+        TimerNamed(form_, name).SetEnabled(value != 0);
     else if (const std::size_t dot = name.find('.'); dot != std::string_view::npos) {
         if (Element* e = ElementByName(name.substr(0, dot))) {
             const std::string_view field = name.substr(dot + 1);
@@ -522,7 +526,7 @@ bool Page::Get(std::string_view name, int& value) {
     else if (name == "OriginY") value = v.OriginY;
     else if (name == "Direction") value = v.Direction;
     else if (name.size() == 14 && name.starts_with("Timer") && name.ends_with(".Enabled"))
-        value = form_.TimerByNumber(name[5] - '0').Enabled();
+        value = TimerNamed(form_, name).Enabled();
     else if (const std::size_t dot = name.find('.'); dot != std::string_view::npos) {
         const Element* e = ElementByName(name.substr(0, dot));
         if (!e) return false;
