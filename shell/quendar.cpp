@@ -2,11 +2,14 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "command_line.h"
 #include "element_view.h"
 #include "game_window.h"
 #include "layout.h"
 
 int main(int argc, char* argv[]) {
+    if (const auto status = quendar::HandleCommandLine(argc, argv)) return *status;
+
     // The pictures are pixel art: a whole scale factor keeps every picture
     // pixel a square block of device pixels. 1.5 becomes 2, 1.25 becomes 1.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(

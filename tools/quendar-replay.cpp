@@ -1,13 +1,43 @@
-// quendar-replay [FILE]: plays a script against the game on a virtual clock.
+// quendar-replay [FILE | --help | --version]: plays a script against the game on a virtual clock.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <string_view>
 #include <system_error>
 
 #include "replay.h"
 
+namespace {
+
+// --help and --version, alone; any other argument keeps its old meaning.
+bool AnswersHelpOrVersion(int argc, char** argv) {
+    if (argc != 2) return false;
+    const std::string_view argument = argv[1];
+    if (argument == "--help")
+        std::cout << "Usage: quendar-replay [FILE]\n"
+                     "\n"
+                     "Plays a script of commands against the game on a virtual clock, read\n"
+                     "from FILE or, without one, from standard input, and prints the game's\n"
+                     "state as one line of JSON after start-up and after every command.\n"
+                     "A bad line stops it with exit status 2. See quendar-replay(6) for the\n"
+                     "script language and the output.\n"
+                     "\n"
+                     "  --help     print this text and exit\n"
+                     "  --version  print the version and exit\n";
+    else if (argument == "--version")
+        std::cout << "quendar-replay " QUENDAR_VERSION "\n"
+                     "Copyright (c) 2026 the Quendar developers\n"
+                     "Released under the MIT licence.\n";
+    else
+        return false;
+    return true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
+    if (AnswersHelpOrVersion(argc, argv)) return 0;
     if (argc > 2) {
         std::cerr << "usage: quendar-replay [FILE]\n";
         return 2;
