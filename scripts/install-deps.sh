@@ -10,6 +10,8 @@ set -euo pipefail
 play=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-wayland libgl-dev libx11-dev fonts-dejavu-core fonts-dejavu-extra
+  # the manual pages, and dpkg-buildflags for Debian's hardening flags
+  scdoc dpkg-dev
 )
 # Emscripten and Node build the page and run the replay tool as WebAssembly;
 # chromium runs the page's tests. The Node packages the tests drive chromium
@@ -26,6 +28,8 @@ test=(
   clang libclang-rt-14-dev
   # desktop integration checks
   desktop-file-utils appstream
+  # the Debian package: CPack's dependency scan, lintian, and man to render the pages
+  file lintian man-db groff-base
 )
 bench=(
   "${web[@]}" chromium
