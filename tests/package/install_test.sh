@@ -11,8 +11,8 @@
 set -euo pipefail
 debs=("$1"/quendar_*.deb)
 smoke=$2 x11_close=$3 app_id=$4 version=$5
+[ -f "${debs[0]}" ] || { echo "FAIL: no .deb in $1" >&2; exit 1; }
 deb=$(realpath "${debs[0]}")
-[ -f "$deb" ] || { echo "FAIL: no .deb in $1" >&2; exit 1; }
 
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
