@@ -1,6 +1,7 @@
 // What `cmake --install` puts where: the program, its launcher, its icon in
 // the hicolor theme and its software-centre metadata, each accepted by the
-// desktop's own validators and all naming the one application id.
+// desktop's own validators and all naming the one application id; and the
+// replay tool, the manual pages, the licence and the changelog.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -78,6 +79,12 @@ void InstallTest::placed_data() {
                                      QStringLiteral(".metainfo.xml")
                               << false;
     for (int size : {32, 64, 128, 256}) QTest::addRow("icon %d", size) << IconPath(size) << false;
+    QTest::newRow("replay tool") << kBinDir + QStringLiteral("/quendar-replay") << true;
+    const QString man = QStringLiteral(QUENDAR_INSTALL_MANDIR);
+    QTest::newRow("game's manual") << man + QStringLiteral("/man6/quendar.6.gz") << false;
+    QTest::newRow("replay manual") << man + QStringLiteral("/man6/quendar-replay.6.gz") << false;
+    QTest::newRow("copyright") << kDataDir + QStringLiteral("/doc/quendar/copyright") << false;
+    QTest::newRow("changelog") << kDataDir + QStringLiteral("/doc/quendar/changelog.gz") << false;
 }
 
 void InstallTest::placed() {
