@@ -30,6 +30,8 @@ test=(
   desktop-file-utils appstream
   # the Debian package: CPack's dependency scan, lintian, and man to render the pages
   file lintian man-db groff-base
+  # the core and the replay tool built for Windows, their tests run under Wine
+  g++-mingw-w64-x86-64-posix wine64 googletest
 )
 bench=(
   "${web[@]}" chromium

@@ -7,6 +7,13 @@
 
 #include "replay.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#endif
+
 namespace {
 
 // --help and --version, alone; any other argument keeps its old meaning.
@@ -36,6 +43,14 @@ bool AnswersHelpOrVersion(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // Bytes in and out, as everywhere else: in text mode a Ctrl-Z would end
+    // the script, "\r\n" would be folded, and every "\n" written would
+    // become "\r\n".
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
     std::ios::sync_with_stdio(false);
     if (AnswersHelpOrVersion(argc, argv)) return 0;
     if (argc > 2) {

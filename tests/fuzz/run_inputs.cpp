@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     for (const fs::path& path : files) {
         std::ifstream file(path, std::ios::binary);
         if (!file) {
-            std::fprintf(stderr, "cannot read %s\n", path.c_str());
+            std::fprintf(stderr, "cannot read %s\n", path.string().c_str());
             return 2;
         }
         const std::string bytes{std::istreambuf_iterator<char>(file), {}};

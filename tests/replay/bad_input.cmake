@@ -2,7 +2,7 @@
 # exit status 2, say "line N: ..." on standard error, and have printed exactly
 # what the lines before it print on their own: the state after creation and
 # one whole line per earlier command.
-# cmake -DTOOL=quendar-replay -DWORK_DIR=dir -P bad_input.cmake
+# cmake [-DEMULATOR=emulator] -DTOOL=quendar-replay -DWORK_DIR=dir -P bad_input.cmake
 cmake_minimum_required(VERSION 3.25)
 
 file(MAKE_DIRECTORY "${WORK_DIR}")
@@ -15,7 +15,7 @@ function(bad script expected)
   set(count ${count} PARENT_SCOPE)
   set(file "${WORK_DIR}/case${count}.replay")
   file(WRITE "${file}" "${script}")
-  execute_process(COMMAND "${TOOL}" "${file}"
+  execute_process(COMMAND ${EMULATOR} "${TOOL}" "${file}"
                   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 
   # The lines before line N, played alone, must succeed and print the same.
@@ -35,7 +35,7 @@ function(bad script expected)
     math(EXPR i "${i} + 1")
   endwhile()
   file(WRITE "${WORK_DIR}/case${count}.prefix.replay" "${prefix}")
-  execute_process(COMMAND "${TOOL}" "${WORK_DIR}/case${count}.prefix.replay"
+  execute_process(COMMAND ${EMULATOR} "${TOOL}" "${WORK_DIR}/case${count}.prefix.replay"
                   OUTPUT_VARIABLE prefix_out ERROR_VARIABLE prefix_err RESULT_VARIABLE prefix_rc)
 
   set(problems "")

@@ -1,6 +1,6 @@
 # The replay tool's command line: a missing or unreadable FILE, too many
 # arguments, and a script on standard input.
-# cmake -DTOOL=quendar-replay -DWORK_DIR=dir -DFIRST_LINE=launch.expected -P command_line.cmake
+# cmake [-DEMULATOR=emulator] -DTOOL=quendar-replay -DWORK_DIR=dir -DFIRST_LINE=launch.expected -P command_line.cmake
 cmake_minimum_required(VERSION 3.25)
 
 file(MAKE_DIRECTORY "${WORK_DIR}")
@@ -20,26 +20,26 @@ function(expect what rc_want out_want err_regex)
 endfunction()
 
 file(REMOVE "${WORK_DIR}/no-such.replay")
-execute_process(COMMAND "${TOOL}" "${WORK_DIR}/no-such.replay"
+execute_process(COMMAND ${EMULATOR} "${TOOL}" "${WORK_DIR}/no-such.replay"
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 expect("missing file" 2 "" "no-such\\.replay.*No such file or directory\n$")
 
-execute_process(COMMAND "${TOOL}" "${WORK_DIR}"
+execute_process(COMMAND ${EMULATOR} "${TOOL}" "${WORK_DIR}"
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 expect("a directory" 2 "" "is a directory\n$")
 
 file(WRITE "${WORK_DIR}/key.replay" "key 13\n")
-execute_process(COMMAND "${TOOL}" "${WORK_DIR}/key.replay" "${WORK_DIR}/key.replay"
+execute_process(COMMAND ${EMULATOR} "${TOOL}" "${WORK_DIR}/key.replay" "${WORK_DIR}/key.replay"
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 expect("two files" 2 "" "usage: quendar-replay \\[FILE\\]\n$")
 
 # Nothing on standard input: just the state after creation.
 file(STRINGS "${FIRST_LINE}" lines LIMIT_COUNT 1)
 file(WRITE "${WORK_DIR}/empty.replay" "")
-execute_process(COMMAND "${TOOL}" INPUT_FILE "${WORK_DIR}/empty.replay"
+execute_process(COMMAND ${EMULATOR} "${TOOL}" INPUT_FILE "${WORK_DIR}/empty.replay"
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 expect("empty standard input" 0 "${lines}\n" "^$")
-execute_process(COMMAND "${TOOL}" "${WORK_DIR}/empty.replay"
+execute_process(COMMAND ${EMULATOR} "${TOOL}" "${WORK_DIR}/empty.replay"
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 expect("empty file" 0 "${lines}\n" "^$")
 

@@ -1,0 +1,55 @@
+# Every file of the repository must be one that Windows can hold and Git for
+# Windows can check out: no device name (NUL, CON, COM1, ... with or without
+# an extension), none of the characters Windows forbids, no name ending in a
+# dot or a space, and no two paths that differ only in case.
+# cmake -DSOURCE_DIR=dir -P windows_names.cmake
+cmake_minimum_required(VERSION 3.25)
+
+find_package(Git QUIET)
+if(GIT_FOUND AND EXISTS "${SOURCE_DIR}/.git")
+  execute_process(COMMAND "${GIT_EXECUTABLE}" -c core.quotePath=false ls-files
+                  WORKING_DIRECTORY "${SOURCE_DIR}" OUTPUT_VARIABLE listing RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "git ls-files failed in ${SOURCE_DIR}")
+  endif()
+  string(REPLACE ";" "\\;" listing "${listing}")
+  string(REPLACE "\n" ";" files "${listing}")
+else()
+  # An unpacked source tree: whatever is in it but the builds.
+  file(GLOB_RECURSE files RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*")
+  list(FILTER files EXCLUDE REGEX "^(build[^/]*|\\.git|\\.cache)/")
+endif()
+list(LENGTH files count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "no files found under ${SOURCE_DIR}")
+endif()
+
+string(ASCII 1 first_control)
+string(ASCII 31 last_control)
+set(failures "")
+set(seen "")
+foreach(path IN LISTS files)
+  string(REPLACE "/" ";" parts "${path}")
+  foreach(part IN LISTS parts)
+    string(TOUPPER "${part}" upper)
+    if(upper MATCHES "^(CON|PRN|AUX|NUL|COM[0-9]|LPT[0-9])(\\.|$)")
+      string(APPEND failures "${path}: '${part}' is a Windows device name\n")
+    endif()
+    if(part MATCHES "[<>:\"\\\\|?*${first_control}-${last_control}]")
+      string(APPEND failures "${path}: '${part}' has a character Windows forbids\n")
+    endif()
+    if(part MATCHES "[. ]$")
+      string(APPEND failures "${path}: '${part}' ends in a dot or a space\n")
+    endif()
+  endforeach()
+  string(TOLOWER "${path}" lower)
+  if(lower IN_LIST seen)
+    string(APPEND failures "${path}: another path differs from it only in case\n")
+  endif()
+  list(APPEND seen "${lower}")
+endforeach()
+
+if(failures)
+  message(FATAL_ERROR "${failures}")
+endif()
+message(STATUS "${count} file names fit Windows")
