@@ -14,10 +14,12 @@ int main(int argc, char* argv[]) {
     // pixel a square block of device pixels. 1.5 becomes 2, 1.25 becomes 1.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::Round);
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
     // On X11, Qt hands each frame to the server through shared memory and
     // waits for it; the game's frames are small, and sending them over the
     // connection instead costs a resting game about half the CPU.
     qputenv("QT_XCB_NO_MITSHM", "1");
+#endif
     // The game takes nothing from the command line, Qt's own options included.
     int qtArgc = argc > 0 ? 1 : 0;
     QApplication app(qtArgc, argv);

@@ -4,7 +4,10 @@
 #   NAME.stderr    if present, the diagnostics, byte for byte, and exit status
 #                  2; without it, nothing on standard error and status 0.
 # cmake -DTOOL=quendar-replay -DSCRIPT=dir/NAME.replay -DOUT_DIR=dir -P run_golden.cmake
-# EMULATOR, if given, runs the tool (node, for the WebAssembly build).
+# EMULATOR, if given, runs the tool (node, for the WebAssembly build; Wine,
+# for the Windows build). KNOWN_DIFFERENCES, if given, names output lines
+# (from 1, comma-separated) that differ on this platform, as a known platform
+# difference: those lines must differ, every other line must match.
 cmake_minimum_required(VERSION 3.25)
 
 get_filename_component(dir "${SCRIPT}" DIRECTORY)
@@ -24,6 +27,30 @@ function(check how)
   endif()
   if(NOT err STREQUAL expected_err)
     string(APPEND failures "${how}: standard error was\n${err}expected\n${expected_err}")
+  endif()
+  if(KNOWN_DIFFERENCES)
+    string(REPLACE "," ";" KNOWN_DIFFERENCES "${KNOWN_DIFFERENCES}")
+    # The lines hold no semicolons.
+    string(REPLACE "\n" ";" got "${out}")
+    string(REPLACE "\n" ";" want "${expected_out}")
+    set(line 0)
+    foreach(a b IN ZIP_LISTS got want)
+      math(EXPR line "${line} + 1")
+      if(line IN_LIST KNOWN_DIFFERENCES)
+        if(a STREQUAL b)
+          string(APPEND failures "${how}: line ${line} is named as a known platform "
+                                 "difference but matches ${name}.expected\n")
+        else()
+          message(STATUS "${how}: line ${line} differs on this platform, as known:\n"
+                         "  ${a}\nexpected elsewhere\n  ${b}")
+        endif()
+        # Compare the rest as if this line matched.
+        math(EXPR index "${line} - 1")
+        list(REMOVE_AT got ${index})
+        list(INSERT got ${index} "${b}")
+      endif()
+    endforeach()
+    string(REPLACE ";" "\n" out "${got}")
   endif()
   if(NOT out STREQUAL expected_out)
     file(WRITE "${OUT_DIR}/${name}.actual" "${out}")
