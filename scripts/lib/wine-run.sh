@@ -41,9 +41,9 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   (
     flock 9
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
-      "$wine" wineboot --init >/dev/null 2>&1 || true
+      "$wine" wineboot --init </dev/null >/dev/null 2>&1 9>&- || true
       # The registry files appear only once the server has written them.
-      "$wineserver" -w || true
+      "$wineserver" -w 9>&- || true
     fi
   ) 9>"$WINEPREFIX.lock"
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
@@ -52,10 +52,17 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   fi
 fi
 
-# Wine's server, and the services it starts, take most of a second to come
-# up: keep them for a minute after the last program ends, so that a test
-# suite starts them once. (When one is running already this just says so.)
-"$wineserver" -p60 >/dev/null 2>&1 || true
+# The first program in a fresh Wine session starts Wine's services, which
+# keep its standard output and error open for as long as they run: whoever
+# reads them (a test) would wait for the session to end. So a fresh session
+# starts them here, on /dev/null, and is kept for a minute after its last
+# program, so that a test suite pays for starting it once.
+(
+  flock 9
+  if "$wineserver" -p60 >/dev/null 2>&1 9>&-; then  # no session was running
+    "$wine" wineboot </dev/null >/dev/null 2>&1 9>&- || true
+  fi
+) 9>"$WINEPREFIX.lock"
 [ "${1:-}" = --ready ] && exit 0
 
 exec "$wine" "$@"
