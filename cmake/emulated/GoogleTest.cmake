@@ -1,7 +1,7 @@
 # Stands in for CMake's GoogleTest module in builds whose tests run under an
 # emulator (Wine): every process started there costs about a second, so each
 # GoogleTest program runs as one test instead of one process per case (the
-# core's 191 cases: 100 s against 1 s). A failing case is named in the
+# core's 190-odd cases: 100 s against a few). A failing case is named in the
 # program's output.
 #   gtest_discover_tests(target [TEST_PREFIX p] [EXTRA_ARGS ...] [PROPERTIES ...])
 # The other options of the real function are accepted and have nothing to do.
