@@ -2,15 +2,18 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
+#include <QWindow>
 #include <cmath>
 #include <map>
 #include <utility>
@@ -59,8 +62,13 @@ std::int32_t ClientCoordinate(qreal value) {
     return static_cast<std::int32_t>(std::floor(value));
 }
 
+bool OnWayland() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 // A message box centred on the screen. It can only be placed once its show
-// event has settled its size.
+// event has settled its size. A Wayland client cannot place its windows: there
+// the box stays a dialog of the game window and the compositor puts it.
 class CentredMessageBox : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
@@ -68,15 +76,19 @@ public:
 protected:
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event);
+        if (OnWayland()) return;
         QRect frame = frameGeometry();
         frame.moveCenter(screen()->availableGeometry().center());
         move(frame.topLeft());
     }
 };
 
+constexpr Qt::WindowStates kFillStates = Qt::WindowMaximized | Qt::WindowFullScreen;
+
 }  // namespace
 
 GameWindow::GameWindow(QWidget* parent) : QWidget(parent), form_(static_cast<Toolkit&>(*this)) {
+    onWayland_ = OnWayland();
     setWindowTitle(ToQString(kWindowLayout.Caption));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -110,6 +122,43 @@ GameWindow::GameWindow(QWidget* parent) : QWidget(parent), form_(static_cast<Too
 
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
                                     screen()->availableGeometry()));
+
+    if (onWayland_) keepFixedSizeOnWayland();
+}
+
+// Qt draws the frame itself on Wayland and offers maximise there whatever the
+// window's flags say. A compositor that maximises a window ends the client if
+// its next frame is not the size it asked for, and Qt holds a fixed-size window
+// to its size. So while a maximised or full-screen state is asked for, the
+// window may take the compositor's size; once the compositor has applied it,
+// the window asks to be back to normal, and only then is held to its size
+// again. The game itself keeps its place in the window's top left corner.
+void GameWindow::keepFixedSizeOnWayland() {
+    QWindow* window = windowHandle();
+    if (!window) {
+        create();
+        window = windowHandle();
+    }
+    connect(window, &QWindow::windowStateChanged, this, [this](Qt::WindowState state) {
+        if (state & kFillStates) setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    });
+    window->installEventFilter(this);
+}
+
+bool GameWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The compositor's answer: a state it has applied.
+    if (event->type() == QEvent::WindowStateChange && watched == windowHandle()) {
+        QWindow* window = windowHandle();
+        if (window->windowStates() & kFillStates) {
+            setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+            QTimer::singleShot(0, this, [this] {
+                windowHandle()->setWindowStates(windowHandle()->windowStates() & ~kFillStates);
+            });
+        } else {
+            setFixedSize(kWindowLayout.ClientWidth, kWindowLayout.ClientHeight);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 GameWindow::~GameWindow() {
@@ -184,6 +233,18 @@ void GameWindow::mouseMoveEvent(QMouseEvent* event) {
     sync();
 }
 
+void GameWindow::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    // A Wayland compositor tells where the pointer came in but sends no move
+    // until it moves again; the paddle follows it from here. Over an element
+    // the move would not have reached the window.
+    if (!onWayland_ || childAt(event->position().toPoint())) return;
+    form_.FormMouseMove(ShiftOf(event->modifiers(), event->buttons()),
+                        ClientCoordinate(event->position().x()),
+                        ClientCoordinate(event->position().y()));
+    sync();
+}
+
 void GameWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     // Ends every event loop, the message boxes' nested ones included, so the
@@ -213,7 +274,13 @@ void GameWindow::SetScreenCursor(int shape) {
     const bool hide = shape == kEmptyCursor;
     if (hide == cursorHidden_) return;
     // Application-wide, so it holds over the message boxes as well.
-    if (hide)
+    if (hide && onWayland_) {
+        // Qt's Wayland client sends no image for the blank shape, so the
+        // compositor keeps drawing the last one; a clear pixel hides it.
+        QPixmap clear(1, 1);
+        clear.fill(Qt::transparent);
+        QGuiApplication::setOverrideCursor(QCursor(clear));
+    } else if (hide)
         QGuiApplication::setOverrideCursor(Qt::BlankCursor);
     else
         QGuiApplication::restoreOverrideCursor();

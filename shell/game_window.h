@@ -43,6 +43,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Toolkit
@@ -54,6 +56,7 @@ private:
 
     void buildElements();
     void buildTimers();
+    void keepFixedSizeOnWayland();
 
     struct Binding {
         QWidget* widget;
@@ -65,6 +68,7 @@ private:
     std::array<QTimer*, kTimerCount> timers_{};
     std::vector<Binding> bindings_;
     bool cursorHidden_ = false;
+    bool onWayland_ = false;
 };
 
 }  // namespace quendar
