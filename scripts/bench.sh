@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds the benchmarks (Release) and runs them all:
-# the core's costs, the real window in a private X server (Xvfb), then the
-# page in headless chromium beside a reference page. Ends with one table: each
-# figure, its target, and whether it holds.
+# the core's costs, the real window in a private X server (Xvfb), the real
+# binary under weston beside it, then the page in headless chromium beside a
+# reference page. Ends with one table: each figure, its target, and whether it
+# holds.
 # The build is the `bench` preset's, in build-bench.
 #
 # Exits 0 when every figure was measured, whether or not it meets its target.
@@ -35,6 +36,10 @@ echo
 echo "== The real binary and the reference window, watched from outside ($DISPLAY)"
 "$build/bench/quendar-window-probe" --results="$results" \
   --reference="$build/bench/quendar-reference-window" "$build/shell/quendar"
+
+echo
+echo "== The real binary on Wayland (weston) beside X11 (Xvfb), fresh starts turn about"
+bash bench/wayland_cpu.sh "$build/shell/quendar" "$results"
 
 echo
 echo "== The page in headless chromium, beside a reference page"
@@ -73,6 +78,12 @@ web.cpu.flight_pct|Browser: the page while the ball flies|% of a core|ref||2
 web.cpu.flight_ratio|  ratio to the reference page||<=|1.2|2
 web.first_frame_ms|Page: opening the file, warm browser, to first frame (median of 7)|ms|<=|500|1
 web.reference.first_frame_ms|  the same for the reference page|ms|ref||1
+wayland.x11.rest_pct|X11, same run: CPU while the ball rests (median of 3)|% of a core|ref||2
+wayland.weston.rest_pct|Wayland, weston headless: the same|% of a core|ref||2
+wayland.rest_ratio|Wayland at rest, ratio to X11||<=|1.3|2
+wayland.x11.flight_pct|X11, same run: CPU in the first 1.5 s of flight (6 starts)|% of a core|ref||2
+wayland.weston.flight_pct|Wayland, weston on its X11 back end: the same|% of a core|ref||2
+wayland.flight_ratio|Wayland in flight, ratio to X11||<=|1.3|2
 '
 
 echo

@@ -42,6 +42,8 @@ bench=(
   xvfb xauth xdotool
   # the window benchmark watches frames through the X server
   libxcb-damage0-dev
+  # and runs the game under weston beside it
+  weston
 )
 
 case ${1:-} in
