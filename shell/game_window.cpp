@@ -123,9 +123,12 @@ GameWindow::GameWindow(QWidget* parent) : QWidget(parent), form_(static_cast<Too
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
                                     screen()->availableGeometry()));
 
-    if (onWayland_) keepFixedSizeOnWayland();
+    if (onWayland_) watchWaylandWindow();
 }
 
+// On Wayland the window's own events are watched for two things the
+// compositor does differently.
+//
 // Qt draws the frame itself on Wayland and offers maximise there whatever the
 // window's flags say. A compositor that maximises a window ends the client if
 // its next frame is not the size it asked for, and Qt holds a fixed-size window
@@ -133,7 +136,7 @@ GameWindow::GameWindow(QWidget* parent) : QWidget(parent), form_(static_cast<Too
 // window may take the compositor's size; once the compositor has applied it,
 // the window asks to be back to normal, and only then is held to its size
 // again. The game itself keeps its place in the window's top left corner.
-void GameWindow::keepFixedSizeOnWayland() {
+void GameWindow::watchWaylandWindow() {
     QWindow* window = windowHandle();
     if (!window) {
         create();
@@ -146,8 +149,23 @@ void GameWindow::keepFixedSizeOnWayland() {
 }
 
 bool GameWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != windowHandle()) return QWidget::eventFilter(watched, event);
+    // A Wayland compositor tells where the pointer came into the window but
+    // sends no move until it moves again; the paddle follows it from here.
+    // Only the window's own entry counts: an element moving away from under a
+    // still pointer is no move, as on X11. Over an element the move would not
+    // have reached the window.
+    if (event->type() == QEvent::Enter) {
+        const QPointF at = static_cast<QEnterEvent*>(event)->position();
+        if (!childAt(at.toPoint())) {
+            form_.FormMouseMove(ShiftOf(QGuiApplication::keyboardModifiers(),
+                                        QGuiApplication::mouseButtons()),
+                                ClientCoordinate(at.x()), ClientCoordinate(at.y()));
+            sync();
+        }
+    }
     // The compositor's answer: a state it has applied.
-    if (event->type() == QEvent::WindowStateChange && watched == windowHandle()) {
+    if (event->type() == QEvent::WindowStateChange) {
         QWindow* window = windowHandle();
         if (window->windowStates() & kFillStates) {
             setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -227,18 +245,6 @@ void GameWindow::mousePressEvent(QMouseEvent* event) {
 }
 
 void GameWindow::mouseMoveEvent(QMouseEvent* event) {
-    form_.FormMouseMove(ShiftOf(event->modifiers(), event->buttons()),
-                        ClientCoordinate(event->position().x()),
-                        ClientCoordinate(event->position().y()));
-    sync();
-}
-
-void GameWindow::enterEvent(QEnterEvent* event) {
-    QWidget::enterEvent(event);
-    // A Wayland compositor tells where the pointer came in but sends no move
-    // until it moves again; the paddle follows it from here. Over an element
-    // the move would not have reached the window.
-    if (!onWayland_ || childAt(event->position().toPoint())) return;
     form_.FormMouseMove(ShiftOf(event->modifiers(), event->buttons()),
                         ClientCoordinate(event->position().x()),
                         ClientCoordinate(event->position().y()));

@@ -43,7 +43,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -56,7 +55,7 @@ private:
 
     void buildElements();
     void buildTimers();
-    void keepFixedSizeOnWayland();
+    void watchWaylandWindow();
 
     struct Binding {
         QWidget* widget;

@@ -21,7 +21,9 @@ if ! start_sway "$screen_w" "$screen_h"; then
 fi
 user() { "${as_user_cmd[@]}" "$@"; }
 # A key press through a virtual keyboard of its own. The game only takes keys
-# once it has bound the keyboard the new device brings, so wtype waits first.
+# once it has bound the keyboard the new device brings, so wtype waits first;
+# on a busy machine that may not be long enough, so keys that must act are
+# pressed until they have.
 key() {
   user wtype -s 500 -k "$1" || fail "wtype could not type $1"
 }
@@ -88,12 +90,40 @@ other_pixels() {
 }
 paddle_top="233 0 16" navy="0 0 128" silver="192 192 192" desktop="51 102 153"
 
-# The pointer is drawn over the desktop, so a screenshot can show it ...
+# The pointer is drawn over the desktop, so a screenshot can show it.
 snap
 [ "$(other_pixels 10 10 "$desktop")" -gt 10 ] || fail "no pointer drawn over the desktop"
 
-# ... the paddle follows it from the moment it enters the window, and over the
-# game it is not drawn.
+
+# A press on the skull does not launch. Done first, well before the first
+# flame falls. The skull
+# wanders: aim at the middle of the white in the window, which is all its own.
+white=0
+for _ in $(seq 50); do
+  snap
+  convert "$work/shots/shot.png" -crop "370x392+$X+$Y" +repage -fill black +opaque '#FFFFFF' \
+    "$work/white.png"
+  white=$(convert "$work/white.png" -format '%[fx:round(mean*w*h)]' info:)
+  [ "$white" -ge 200 ] && break
+  sleep 0.1
+done
+[ "$white" -ge 200 ] || fail "no skull drawn"
+read -r sx sy <<<"$(convert "$work/white.png" -trim -format '%[fx:round(page.x + w/2)] %[fx:round(page.y + h/2)]' info:)"
+pointer click $((X + sx)) $((Y + sy))
+pointer move 10 10
+sleep 0.5
+snap
+# The skull may have wandered off a still pointer meanwhile, so the ball is
+# looked for on the paddle wherever that is.
+board=
+for x in $(seq 0 265); do
+  [ "$(pixel "$x" 362)" = "$paddle_top" ] && { board=$x; break; }
+done
+[ -n "$board" ] || fail "no paddle after a press on the skull"
+[ "$(pixel $((board + 53)) 358)" = "$navy" ] || fail "a press on the skull launched the ball"
+
+# The paddle follows the pointer from the moment it comes in over the bare
+# window, and over the game the pointer is not drawn.
 pointer move $((X + 150)) $((Y + 300))
 expect 152 362 "$paddle_top" "paddle at the pointer that entered"
 expect 10 362 "$silver" "paddle gone from its first place"
@@ -105,18 +135,12 @@ pointer move $((X + 40)) $((Y + 300))
 expect 42 362 "$paddle_top" "paddle followed the pointer"
 expect 160 362 "$silver" "paddle gone from its last place"
 
-# A press on the skull does not launch. It wanders: aim at the middle of the
-# white in the window, which is all its own.
-snap
-read -r sx sy <<<"$(convert "$work/shots/shot.png" -crop "370x392+$X+$Y" +repage -fill black +opaque '#FFFFFF' \
-  -trim -format '%[fx:round(page.x + w/2)] %[fx:round(page.y + h/2)]' info:)"
-pointer click $((X + sx)) $((Y + sy))
-sleep 1
-snap
-[ "$(pixel 93 358)" = "$navy" ] || fail "a press on the skull launched the ball"
-
 # Enter launches.
-key Return
+for _ in 1 2 3; do
+  key Return
+  snap
+  [ "$(pixel 93 358)" = "$silver" ] && break
+done
 expect 93 358 "$silver" "ball left the paddle"
 
 # Sooner or later the ball is lost (or a flame lands): a box over the game.
@@ -136,10 +160,12 @@ dx=$((bx + bw / 2 - (X + 185))) dy=$((by + bh / 2 - (Y + 196)))
 # protocol does.
 grep -q 'xdg_toplevel@[0-9]*\.set_parent(xdg_toplevel@' "$work/wire.log" ||
   fail "the box is no dialog of the game window"
-key Return
-for _ in $(seq 100); do
-  [ -z "$(window Quendar)" ] && break
-  sleep 0.1
+for _ in 1 2 3; do
+  key Return
+  for _ in $(seq 30); do
+    [ -z "$(window Quendar)" ] && break 2
+    sleep 0.1
+  done
 done
 [ -z "$(window Quendar)" ] || fail "Return did not dismiss the box"
 
