@@ -64,8 +64,8 @@ user swaymsg -t get_tree | jq -e --arg id "$app_id" '[.. | objects | select(.app
 
 mkdir -m 777 "$work/shots"
 snap() {
-  user grim -c "$work/shots/shot.png" || fail "grim took no screenshot"
-  convert "$work/shots/shot.png" -depth 8 "rgb:$work/shot.rgb"
+  user grim -c -t ppm "$work/shots/shot.ppm" || fail "grim took no screenshot"
+  convert "$work/shots/shot.ppm" -depth 8 "rgb:$work/shot.rgb"
 }
 # The colour at screen point (x, y) of the last snap, as "r g b".
 screen_pixel() {
@@ -85,7 +85,7 @@ expect() {  # expect X Y "R G B" what
 }
 # How many pixels of the 16 by 16 square at screen point (x, y) are not "r g b".
 other_pixels() {
-  convert "$work/shots/shot.png" -crop "16x16+$1+$2" +repage -fill white +opaque "rgb(${3// /,})" \
+  convert "$work/shots/shot.ppm" -crop "16x16+$1+$2" +repage -fill white +opaque "rgb(${3// /,})" \
     -fill black -opaque "rgb(${3// /,})" -format '%[fx:round(mean*w*h)]' info:
 }
 paddle_top="233 0 16" navy="0 0 128" silver="192 192 192" desktop="51 102 153"
@@ -96,19 +96,20 @@ snap
 
 
 # A press on the skull does not launch. Done first, well before the first
-# flame falls. The skull
-# wanders: aim at the middle of the white in the window, which is all its own.
-white=0
+# flame falls.
+# The middle of the white in the window, which is all the skull's; as soon
+# as it shows, and quickly, for the skull keeps moving.
+skull_middle() {
+  user grim -t ppm -g "$X,$Y 370x392" "$work/shots/game.ppm" || fail "grim took no screenshot"
+  convert "$work/shots/game.ppm" -fill black +opaque '#FFFFFF' -trim \
+    -format '%[fx:w*h] %[fx:round(page.x + w/2)] %[fx:round(page.y + h/2)]' info:
+}
 for _ in $(seq 50); do
-  snap
-  convert "$work/shots/shot.png" -crop "370x392+$X+$Y" +repage -fill black +opaque '#FFFFFF' \
-    "$work/white.png"
-  white=$(convert "$work/white.png" -format '%[fx:round(mean*w*h)]' info:)
-  [ "$white" -ge 200 ] && break
+  read -r area sx sy <<<"$(skull_middle)"
+  [ "${area%.*}" -ge 1000 ] && break
   sleep 0.1
 done
-[ "$white" -ge 200 ] || fail "no skull drawn"
-read -r sx sy <<<"$(convert "$work/white.png" -trim -format '%[fx:round(page.x + w/2)] %[fx:round(page.y + h/2)]' info:)"
+[ "${area%.*}" -ge 1000 ] || fail "no skull drawn"
 pointer click $((X + sx)) $((Y + sy))
 pointer move 10 10
 sleep 0.5
