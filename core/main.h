@@ -30,6 +30,11 @@ constexpr std::size_t IndexOf(TimerId id) { return static_cast<std::size_t>(id);
 
 inline constexpr int kEmptyCursor = -1;
 
+// The most message boxes open at once. Endings left alone keep opening boxes
+// over the open ones; past this many the memory and stack they hold would
+// grow without end.
+inline constexpr int kMaxOpenMessages = 32;
+
 // What the game needs of the toolkit. The window and the replay tool each
 // implement it.
 class Toolkit {
@@ -37,7 +42,8 @@ public:
     virtual ~Toolkit() = default;
 
     // A modal message box. Other timers may tick (and run handlers) before it
-    // returns.
+    // returns. With kMaxOpenMessages boxes already open it returns at once
+    // without opening one.
     virtual void ShowMessage(std::string_view text) = 0;
     // Seed the random generator from the clock.
     virtual void Randomize() = 0;

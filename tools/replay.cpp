@@ -242,8 +242,8 @@ std::int32_t Engine::Random(std::int32_t range) {
 }
 
 void Engine::ShowMessage(std::string_view text) {
-    if (hold_ > 0 && openBoxes_ == kMaxOpenBoxes)
-        throw BadInput("more than " + std::to_string(kMaxOpenBoxes) + " message boxes open at once");
+    if (hold_ > 0 && openBoxes_ == kMaxOpenMessages)
+        throw BadInput("more than " + std::to_string(kMaxOpenMessages) + " message boxes open at once");
     messages_.emplace_back(text);
     if (hold_ == 0) return;
     // The box's own event loop keeps the other timers ticking until dismissed.

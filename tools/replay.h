@@ -24,7 +24,6 @@ struct BadInput : std::runtime_error {
 };
 
 inline constexpr std::size_t kMaxLineBytes = 4096;
-inline constexpr int kMaxOpenBoxes = 32;
 inline constexpr std::int64_t kMaxAdvance = 2147483647;
 inline constexpr std::int64_t kMaxHold = 3600000;
 
@@ -110,7 +109,7 @@ public:
     std::int64_t Now() const { return now_; }
 
     // Carries out one command. Throws BadInput if it opens more message boxes
-    // at once than kMaxOpenBoxes.
+    // at once than kMaxOpenMessages.
     void Apply(const Command& command);
 
     // Runs the event loop for `ms` virtual milliseconds.

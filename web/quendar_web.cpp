@@ -329,7 +329,7 @@ void Page::Handle(const Input& in) {
 void Page::ShowMessage(std::string_view text) {
     // As many as the desktop lets pile up; beyond that the ending goes on
     // without a box.
-    if (openBoxes_ == replay::kMaxOpenBoxes) return;
+    if (openBoxes_ == kMaxOpenMessages) return;
     // The scene as it froze, painted before the box opens.
     PaintChanges();
     const int depth = ++openBoxes_;

@@ -67,7 +67,7 @@ std::int64_t VirtualTimeBound(const std::vector<ScriptLine>& lines) {
         if (const auto* a = std::get_if<replay::command::Advance>(&*line.command)) total += a->ms;
         if (std::holds_alternative<replay::command::Advance>(*line.command) ||
             std::holds_alternative<replay::command::Tick>(*line.command))
-            total += replay::kMaxOpenBoxes * hold;
+            total += quendar::kMaxOpenMessages * hold;
         if (total > kVirtualBudgetMs) break;
     }
     return total;

@@ -169,7 +169,7 @@ private:
         figures_.messages += count;
         // A flight and a flame can each end the game once per step, and held
         // boxes may nest; anything beyond that is a pile-up.
-        if (count > 2 * (steps + 1) + replay::kMaxOpenBoxes)
+        if (count > 2 * (steps + 1) + kMaxOpenMessages)
             return Fail("messages pile up: " + std::to_string(count));
     }
 
@@ -218,7 +218,7 @@ private:
         if (advance) {
             if (ballMoved && !before.Timer1) return Fail("the ball moved while at rest");
             if (after.Now < before.Now + advance->ms ||
-                after.Now > before.Now + advance->ms + replay::kMaxOpenBoxes * hold_)
+                after.Now > before.Now + advance->ms + kMaxOpenMessages * hold_)
                 return Fail("clock ran " + std::to_string(after.Now - before.Now) + " ms");
         } else if (paddleMove && !before.Timer1) {
             // Keys always reach the window; a pointer move that did not leaves
