@@ -45,7 +45,9 @@ double ProcessCpuSeconds() {
 void RunFor(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, Qt::PreciseTimer, &loop, [&loop] {
-        if (QWidget* box = QApplication::activeModalWidget()) box->close();
+        // Only the newest box takes the close; the ones beneath it wait.
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->inherits("QMessageBox") && widget->isVisible()) widget->close();
         loop.quit();
     });
     loop.exec();

@@ -22,6 +22,8 @@ web=(
 test=(
   "${web[@]}" chromium
   libgtest-dev libgmock-dev
+  # the window tests ask the window to close through Qt's platform layer
+  qt6-base-private-dev
   # a real X server for the window tests, and a pointer and keyboard to drive it
   xvfb xauth xdotool x11-utils imagemagick
   # sanitizers and fuzzing

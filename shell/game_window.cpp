@@ -1,9 +1,13 @@
 #include "game_window.h"
 
 #include <QCloseEvent>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDateTime>
+#include <QEventLoop>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
@@ -14,6 +18,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <utility>
@@ -58,6 +63,18 @@ ShiftState ShiftOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = {
     return shift;
 }
 
+// How wide a dialog must be for a window manager to show `caption` in full:
+// the caption in a bold title font a point larger than the desktop's, beside
+// an icon and three buttons about as wide as the title bar is high.
+int CaptionWidth(const QString& caption) {
+    QFont font = QApplication::font();
+    font.setBold(true);
+    if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() + 1);
+    const QFontMetrics metrics(font);
+    const int button = metrics.height() + 10;
+    return metrics.horizontalAdvance(caption) + 4 * button + 2 * metrics.height();
+}
+
 std::int32_t ClientCoordinate(qreal value) {
     return static_cast<std::int32_t>(std::floor(value));
 }
@@ -75,19 +92,86 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override {
+        // Qt sizes the box for its caption in the game's small font; window
+        // managers draw captions larger and bold beside their buttons. The box
+        // sizes itself to its layout, so the room goes in there.
+        if (auto* grid = qobject_cast<QGridLayout*>(layout()); grid && !widened_) {
+            grid->addItem(new QSpacerItem(CaptionWidth(windowTitle()) -
+                                              grid->contentsMargins().left() -
+                                              grid->contentsMargins().right(),
+                                          0, QSizePolicy::Fixed, QSizePolicy::Fixed),
+                          grid->rowCount(), 0, 1, grid->columnCount());
+            widened_ = true;
+        }
         QMessageBox::showEvent(event);
         if (OnWayland()) return;
         QRect frame = frameGeometry();
         frame.moveCenter(screen()->availableGeometry().center());
         move(frame.topLeft());
     }
+
+private:
+    bool widened_ = false;
+};
+
+// While message boxes are open, keeps input from every window but the newest
+// box: modal by hand rather than by Qt, since a window under a Qt modal box
+// never hears the window manager ask it to close, and closing the game ends
+// it at any time.
+class BoxInputFilter : public QObject {
+public:
+    BoxInputFilter(QWidget* game, const std::vector<QMessageBox*>& boxes)
+        : QObject(game), game_(game), boxes_(boxes) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (boxes_.empty() || !watched->isWidgetType()) return false;
+        QWidget* const window = static_cast<QWidget*>(watched)->window();
+        QMessageBox* const newest = boxes_.back();
+        if (window == newest) return false;
+        switch (event->type()) {
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove:
+            case QEvent::Wheel:
+            case QEvent::ContextMenu: return true;
+            case QEvent::Close:
+                // Closing the game window ends the game, boxes or not; a box
+                // under the newest one waits its turn.
+                if (window == game_) return false;
+                event->ignore();
+                return true;
+            case QEvent::WindowActivate:
+                // The newest box keeps the keyboard.
+                newest->activateWindow();
+                return false;
+            default: return false;
+        }
+    }
+
+private:
+    QWidget* game_;
+    const std::vector<QMessageBox*>& boxes_;
 };
 
 constexpr Qt::WindowStates kFillStates = Qt::WindowMaximized | Qt::WindowFullScreen;
 
 }  // namespace
 
-GameWindow::GameWindow(QWidget* parent) : QWidget(parent), form_(static_cast<Toolkit&>(*this)) {
+QPoint FramePlace(QSize frame, const QRect& available) {
+    if (frame.width() > available.width() || frame.height() > available.height())
+        return available.topLeft();
+    return QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frame, available).topLeft();
+}
+
+GameWindow::GameWindow(QWidget* parent)
+    : QWidget(parent),
+      form_(static_cast<Toolkit&>(*this)),
+      boxFilter_(new BoxInputFilter(this, boxes_)) {
     onWayland_ = OnWayland();
     setWindowTitle(ToQString(kWindowLayout.Caption));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -155,7 +239,7 @@ bool GameWindow::eventFilter(QObject* watched, QEvent* event) {
     // Only the window's own entry counts: an element moving away from under a
     // still pointer is no move, as on X11. Over an element the move would not
     // have reached the window.
-    if (event->type() == QEvent::Enter) {
+    if (event->type() == QEvent::Enter && boxes_.empty()) {
         const QPointF at = static_cast<QEnterEvent*>(event)->position();
         if (!childAt(at.toPoint())) {
             form_.FormMouseMove(ShiftOf(QGuiApplication::keyboardModifiers(),
@@ -258,14 +342,39 @@ void GameWindow::closeEvent(QCloseEvent* event) {
     QCoreApplication::exit(0);
 }
 
+bool GameWindow::event(QEvent* event) {
+    // The window manager's frame is known by the first paint. A frame larger
+    // than the screen would have been centred off it: put its title bar on.
+    if (event->type() == QEvent::Paint && !placed_) {
+        placed_ = true;
+        const QRect area = screen()->availableGeometry();
+        const QRect frame = frameGeometry();
+        const QPoint place = FramePlace(frame.size(), area);
+        if (!area.contains(frame) && place != frame.topLeft()) move(place);
+    }
+    return QWidget::event(event);
+}
+
 void GameWindow::ShowMessage(std::string_view text) {
+    // Endings left alone go on opening boxes over the open ones; past the
+    // bound an ending goes on without its box.
+    if (boxes_.size() >= static_cast<std::size_t>(kMaxOpenMessages)) return;
     // The scene as it froze, painted before the box's own loop takes over.
     sync();
     repaint();
     CentredMessageBox box(QMessageBox::NoIcon, ToQString(kWindowLayout.ApplicationTitle),
                           ToQString(text), QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
-    box.exec();
+    box.setWindowModality(Qt::NonModal);
+    if (boxes_.empty()) QCoreApplication::instance()->installEventFilter(boxFilter_);
+    boxes_.push_back(&box);
+    QEventLoop loop;
+    connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
+    box.show();
+    box.activateWindow();
+    loop.exec();
+    boxes_.erase(std::find(boxes_.begin(), boxes_.end(), &box));
+    if (boxes_.empty()) QCoreApplication::instance()->removeEventFilter(boxFilter_);
 }
 
 void GameWindow::Randomize() {

@@ -13,9 +13,15 @@
 #include "main.h"
 #include "rng.h"
 
+class QMessageBox;
 class QTimer;
 
 namespace quendar {
+
+// Where a window's frame goes on first showing: centred on the available area
+// when it fits, else at the area's top-left corner, so that the title bar and
+// as much of the client area as fits are on screen.
+QPoint FramePlace(QSize frame, const QRect& available);
 
 class GameWindow : public QWidget, private Toolkit {
     Q_OBJECT
@@ -43,6 +49,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -68,6 +75,9 @@ private:
     std::vector<Binding> bindings_;
     bool cursorHidden_ = false;
     bool onWayland_ = false;
+    bool placed_ = false;
+    std::vector<QMessageBox*> boxes_;  // the open message boxes, oldest first
+    QObject* boxFilter_;               // keeps input from all but the newest box
 };
 
 }  // namespace quendar

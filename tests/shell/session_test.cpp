@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <QtGui/qpa/qwindowsysteminterface.h>
 #include <functional>
 
 #include "game_window.h"
@@ -37,13 +38,28 @@ QWidget* Child(GameWindow& window, const char* name) {
     return window.findChild<QWidget*>(QString::fromLatin1(name));
 }
 
+// The width a window manager needs to show `caption` in full in a dialog's
+// title bar, from the fonts installed: the caption in the bold face of the
+// common title-bar size (9 points, xfwm4's default; openbox's is 8), beside
+// four buttons (menu or icon, minimise, maximise, close) as wide as the bar
+// is high.
+int CaptionRoom(const QString& caption) {
+    QFont font = QApplication::font();
+    font.setPointSize(9);
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int bar = metrics.height() + 8;
+    return metrics.horizontalAdvance(caption) + 4 * bar;
+}
+
 // Looks at each message box from inside its own event loop as it opens, and
 // dismisses it once the skull's timer has ticked a few times under it.
 class BoxWatcher {
 public:
     struct Box {
         QString title, text;
-        bool onlyOk = false, modal = false, centred = false;
+        bool onlyOk = false, centred = false;
+        bool captionFits = false;  // wide enough for a window manager's caption
         bool flightStopped = false, fallStopped = false;  // when it opened
         bool sceneShown = false;  // the elements on screen where the game left them
         bool pointerBlank = false;
@@ -75,12 +91,18 @@ private:
     };
 
     void look() {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible()) return;
-        if (!open_.contains(box)) {
-            record(box);
-            return;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (box && box->isVisible() && !open_.contains(box)) {
+                record(box);
+                return;
+            }
         }
+        // Only the newest box takes input, as with a modal one.
+        QMessageBox* box = nullptr;
+        for (auto it = open_.begin(); it != open_.end(); ++it)
+            if (!box || it->index > open_[box].index) box = it.key();
+        if (!box) return;
         Open& open = open_[box];
         const bool ticked = ticks_ - open.ticksAtOpen >= 3;
         // Never leave a box open for good, whatever the test wanted.
@@ -101,7 +123,7 @@ private:
         b.title = box->windowTitle();
         b.text = box->text();
         b.onlyOk = box->buttons().size() == 1 && box->button(QMessageBox::Ok);
-        b.modal = box->isModal();
+        b.captionFits = box->width() >= CaptionRoom(b.title);
         b.centred = (box->frameGeometry().center() - box->screen()->availableGeometry().center())
                         .manhattanLength() <= 1;
         b.flightStopped = !form.Timer1.Enabled() && !window_.timerRunning(quendar::TimerId::Timer1);
@@ -125,6 +147,13 @@ private:
     int ticks_ = 0;
     QHash<QMessageBox*, Open> open_;
 };
+
+// Asks the window to close as the window manager does: through the platform,
+// where a window under a modal box would not hear it.
+void CloseLikeTheDesktop(QWidget& window) {
+    QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(
+        window.windowHandle());
+}
 
 bool AnyBoxShown() {
     for (QWidget* widget : QApplication::topLevelWidgets())
@@ -150,6 +179,8 @@ private slots:
     void endings_data();
     void endings();
     void secondBoxOverFirst();
+    void inputUnderBox();
+    void boxBound();
     void blankPointer();
     void closing_data();
     void closing();
@@ -217,7 +248,7 @@ void SessionTest::endings() {
     QCOMPARE(box.title, QStringLiteral("Quendar"));
     QCOMPARE(box.text, text);
     QVERIFY(box.onlyOk);
-    QVERIFY(box.modal);
+    QVERIFY(box.captionFits);
     QVERIFY(box.centred);
     QVERIFY(box.flightStopped);
     QVERIFY(box.fallStopped);
@@ -269,6 +300,86 @@ void SessionTest::secondBoxOverFirst() {
     QVERIFY(!window.timerRunning(quendar::TimerId::Timer4));
 }
 
+// While a box is open the game window takes no keys or pointer events and
+// cannot take the keyboard from the box.
+void SessionTest::inputUnderBox() {
+    GameWindow window;
+    ShowAndWait(window);
+    Freeze(window);
+    quendar::TForm1& form = window.form();
+    BoxWatcher watcher(window);
+    watcher.mayDismiss = [&](int) { return false; };
+    QRect boardUnderBox, ballUnderBox;
+    QString activeAfter;
+    watcher.onOpen = [&](int) {
+        QWindow* game = window.windowHandle();
+        // The ball lies below the window: a move would put it back on the
+        // paddle, a press or Enter would launch it.
+        QTest::keyClick(game, Qt::Key_Right);
+        QTest::keyClick(game, Qt::Key_Return);
+        QTest::mouseMove(game, QPoint(250, 250));
+        QTest::mouseClick(game, Qt::LeftButton, {}, QPoint(250, 250));
+        boardUnderBox = RectOf(form.Board);
+        ballUnderBox = RectOf(form.Ball);
+        window.activateWindow();
+        QTest::qWait(200);
+        if (QWidget* active = QApplication::activeWindow())
+            activeAfter = QString::fromLatin1(active->metaObject()->className());
+        QCoreApplication::exit(0);
+    };
+    const QRect board = RectOf(form.Board);
+    QTimer::singleShot(0, &window, [&] { quendar::test::LoseBall(form); });
+    QTimer watchdog;
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    watchdog.start(5000);
+    QCOMPARE(QCoreApplication::exec(), 0);
+
+    QCOMPARE(watcher.boxes.size(), 1);
+    QCOMPARE(boardUnderBox, board);
+    QVERIFY2(ballUnderBox.top() > form.ClientHeight, "the ball came back under the box");
+    QVERIFY(!window.timerRunning(1));
+    QVERIFY2(activeAfter.contains(QStringLiteral("MessageBox")), qPrintable(activeAfter));
+}
+
+// Endings left alone stack at most kMaxOpenMessages boxes; one more ending
+// does all the rest of its work without a box.
+void SessionTest::boxBound() {
+    GameWindow window;
+    ShowAndWait(window);
+    Freeze(window, {3, 5});
+    quendar::TForm1& form = window.form();
+    BoxWatcher watcher(window);
+    watcher.mayDismiss = [](int) { return false; };
+    bool extraEnded = false;
+    int boxesAfterExtra = 0;
+    watcher.onOpen = [&](int index) {
+        quendar::test::DropFlameOnPaddle(form);
+        if (index + 1 == quendar::kMaxOpenMessages) {
+            // The flame that lands now would open one box too many.
+            form.Panel2.Width = 100;
+            QTimer::singleShot(0, &window, [&] {
+                QTRY_VERIFY_WITH_TIMEOUT(!form.Timer4.Enabled(), 5000);
+                extraEnded = !form.Image2.Visible && form.Panel2.Width == quendar::kFullLife &&
+                             !window.timerRunning(1) && !window.timerRunning(4);
+                QCoreApplication::processEvents();
+                boxesAfterExtra = static_cast<int>(watcher.boxes.size());
+                CloseLikeTheDesktop(window);
+            });
+        }
+        window.sync();
+    };
+    QTimer::singleShot(0, &window, [&] { quendar::test::LoseBall(form); });
+    QTimer watchdog;
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    watchdog.start(30000);
+    QCOMPARE(QCoreApplication::exec(), 0);
+
+    QCOMPARE(watcher.boxes.size(), quendar::kMaxOpenMessages);
+    QCOMPARE(boxesAfterExtra, quendar::kMaxOpenMessages);
+    QVERIFY(extraEnded);
+    QCOMPARE(watcher.boxes.last().othersOpen, quendar::kMaxOpenMessages - 1);
+}
+
 // Hidden from the window's creation on, over every window of the program
 // (the boxes are checked in `endings`), and given back with the window.
 void SessionTest::blankPointer() {
@@ -289,10 +400,11 @@ void SessionTest::closing_data() {
     QTest::newRow("no box") << 0;
     QTest::newRow("one box") << 1;
     QTest::newRow("two boxes") << 2;
+    QTest::newRow("the most boxes") << quendar::kMaxOpenMessages;
 }
 
-// Closing ends the event loop with status 0 at once, from inside any
-// message boxes too.
+// Closing, as the desktop asks it, ends the event loop with status 0 at once,
+// from inside any message boxes too.
 void SessionTest::closing() {
     QFETCH(int, boxesOpen);
 
@@ -307,19 +419,19 @@ void SessionTest::closing() {
             quendar::test::DropFlameOnPaddle(form);
             window.sync();
         } else {
-            window.close();
+            CloseLikeTheDesktop(window);
         }
     };
     QTimer::singleShot(0, &window, [&] {
         if (boxesOpen == 0)
-            window.close();
+            CloseLikeTheDesktop(window);
         else
             quendar::test::LoseBall(form);
     });
     QTimer watchdog;
     watchdog.setSingleShot(true);
     QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-    watchdog.start(5000);
+    watchdog.start(30000);
 
     QCOMPARE(QCoreApplication::exec(), 0);
     QCOMPARE(watcher.boxes.size(), boxesOpen);
