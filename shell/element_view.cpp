@@ -1,5 +1,6 @@
 #include "element_view.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 
@@ -49,8 +50,21 @@ ElementView::ElementView(const LayoutEntry& entry, QWidget* parent)
     // handed on to the window.
     setAttribute(Qt::WA_NoMousePropagation);
     if (entry.kind == Kind::Picture) picture_ = LoadPicture(entry);
+    if (entry.kind == Kind::Label) fitText();
     setGeometry(entry.Left, entry.Top, entry.Width, entry.Height);
     setVisible(entry.Visible);
+}
+
+void ElementView::fitText() {
+    // The stand-in for the layout's font runs a little wider than it did; its
+    // letters close up just enough for the whole line to show, with a pixel to
+    // spare for the last letter's ink.
+    QFont fitted = font();
+    const QString text = ToQString(entry_.Caption);
+    const qreal over = QFontMetricsF(fitted).horizontalAdvance(text) - (entry_.Width - 1);
+    if (over > 0 && !text.isEmpty())
+        fitted.setLetterSpacing(QFont::AbsoluteSpacing, -over / text.size());
+    setFont(fitted);
 }
 
 QRect ElementView::pictureRect() const {

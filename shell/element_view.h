@@ -22,6 +22,7 @@ protected:
 
 private:
     QRect pictureRect() const;
+    void fitText();
 
     const LayoutEntry& entry_;
     QPixmap picture_;

@@ -1,11 +1,102 @@
 // Quendar: starts the application and opens the game's window.
 #include <QApplication>
 #include <QIcon>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <unistd.h>
 
 #include "command_line.h"
 #include "element_view.h"
 #include "game_window.h"
 #include "layout.h"
+
+namespace {
+
+// Qt's note on every start where XDG_RUNTIME_DIR is missing or open to
+// others. The game keeps nothing there, so it is no news to a player.
+bool AboutRuntimeDir(const QString& message) {
+    return message.startsWith(QLatin1String("QStandardPaths: ")) &&
+           message.contains(QLatin1String("runtime"));
+}
+
+void QuietMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (AboutRuntimeDir(message)) return;
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+// The display the platform was to open, as the player would name it.
+std::string DisplayName() {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    const bool wayland = platform.startsWith("wayland") ||
+                         (platform.isEmpty() && qEnvironmentVariableIsSet("WAYLAND_DISPLAY"));
+    if (wayland) {
+        const QByteArray name = qgetenv("WAYLAND_DISPLAY");
+        return "the Wayland display \"" + (name.isEmpty() ? "wayland-0" : name).toStdString() + '"';
+    }
+    if (!platform.isEmpty() && !platform.startsWith("xcb"))
+        return "the display of platform \"" + platform.toStdString() + '"';
+    const QByteArray name = qgetenv("DISPLAY");
+    if (name.isEmpty()) return "a display: DISPLAY is not set";
+    return "the X display \"" + name.toStdString() + '"';
+}
+
+// While Qt opens the display: its messages and the display libraries' own
+// go to a scratch file, shown once the display is open. If it cannot be
+// opened Qt would abort with advice to reinstall; instead the player gets one
+// plain line and status 1.
+class StartupGuard {
+public:
+    StartupGuard() {
+        qInstallMessageHandler(OnMessage);
+        std::fflush(stderr);
+        scratch_ = std::tmpfile();
+        if (scratch_) {
+            terminal_ = dup(STDERR_FILENO);
+            dup2(fileno(scratch_), STDERR_FILENO);
+        }
+    }
+    StartupGuard(const StartupGuard&) = delete;
+    StartupGuard& operator=(const StartupGuard&) = delete;
+
+    // The display is open: what was said meanwhile goes out after all.
+    ~StartupGuard() {
+        qInstallMessageHandler(QuietMessages);
+        if (!scratch_) return;
+        std::fflush(stderr);
+        dup2(terminal_, STDERR_FILENO);
+        close(terminal_);
+        terminal_ = -1;
+        std::rewind(scratch_);
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, scratch_)) > 0;)
+            std::fwrite(buffer, 1, n, stderr);
+        std::fclose(scratch_);
+    }
+
+private:
+    static void OnMessage(QtMsgType type, const QMessageLogContext& context,
+                          const QString& message) {
+        if (type != QtFatalMsg) {
+            // The platform's own account of a display it cannot open.
+            if (!QByteArrayView(context.category).startsWith("qt.qpa")) QuietMessages(type, context, message);
+            return;
+        }
+        if (terminal_ >= 0) dup2(terminal_, STDERR_FILENO);
+        std::fprintf(stderr,
+                     "quendar: cannot open %s; run it on a desktop, or without one under a "
+                     "virtual display: xvfb-run -a quendar\n",
+                     DisplayName().c_str());
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+
+    static inline int terminal_ = -1;  // the real standard error while starting
+    std::FILE* scratch_ = nullptr;
+};
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     if (const auto status = quendar::HandleCommandLine(argc, argv)) return *status;
@@ -22,7 +113,9 @@ int main(int argc, char* argv[]) {
 #endif
     // The game takes nothing from the command line, Qt's own options included.
     int qtArgc = argc > 0 ? 1 : 0;
+    auto guard = std::make_optional<StartupGuard>();
     QApplication app(qtArgc, argv);
+    guard.reset();
     // The name the desktop groups the program's windows by.
     QApplication::setApplicationName(quendar::ToQString(quendar::kWindowLayout.ApplicationTitle));
     // The launcher's file name without ".desktop", which Wayland takes as the

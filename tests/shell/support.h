@@ -1,12 +1,37 @@
 // Small helpers shared by the window's tests.
 #pragma once
 
+#include <QImage>
+#include <algorithm>
+#include <QPainter>
 #include <QRect>
+#include <QWidget>
 
 #include "game_window.h"
 #include "main.h"
 
 namespace quendar::test {
+
+// The rightmost column, in logical pixels, where `widget`'s text shows ink
+// when drawn as a label draws it but unclipped, at `ratio` device pixels per
+// logical one: measured from the fonts installed, not from their metrics.
+inline int TextInkRight(const QWidget& widget, const QString& text, int ratio) {
+    QImage image(QSize(400, 20) * ratio, QImage::Format_ARGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setFont(widget.font());
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(0, 0, 400, 20), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                         text);
+    }
+    int right = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != qRgb(255, 255, 255)) right = std::max(right, x);
+    return right < 0 ? -1 : right / ratio;
+}
 
 inline QRect RectOf(const Element& e) {
     return QRect(e.Left, e.Top, e.Width, e.Height);

@@ -84,6 +84,10 @@ private slots:
     void flameOverSkull();
     void bottomBar_data();
     void bottomBar();
+    void addressFits_data();
+    void addressFits();
+    void framePlace_data();
+    void framePlace();
     void pointerRouting_data();
     void pointerRouting();
     void routingMatchesCore();
@@ -332,6 +336,59 @@ void WindowTest::bottomBar() {
     QCOMPARE(darkOnYellow > 0, width < textEnd);
     QVERIFY(blackAtEnd);
     QCOMPARE(yellowPastEnd, width < 370);
+}
+
+void WindowTest::addressFits_data() {
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("ratio");  // device pixels per logical pixel
+    for (const char* label : {"Label1", "Label2"})
+        for (int ratio : {1, 2})
+            QTest::addRow("%s at %d", label, ratio) << QString::fromLatin1(label) << ratio;
+}
+
+// The whole address shows inside its label, last letter included, with the
+// fonts the game installs, on screens of either supported density.
+void WindowTest::addressFits() {
+    QFETCH(QString, label);
+    QFETCH(int, ratio);
+    GameWindow window;
+    const QWidget* widget = window.findChild<QWidget*>(label);
+    QVERIFY(widget);
+    const int inkRight = quendar::test::TextInkRight(
+        *widget, QString::fromUtf8(quendar::kMakerAddress.data(),
+                                   static_cast<int>(quendar::kMakerAddress.size())),
+        ratio);
+    QVERIFY(inkRight > widget->width() / 2);
+    QVERIFY2(inkRight < widget->width(),
+             qPrintable(QStringLiteral("ink up to x = %1 in a label %2 wide")
+                            .arg(inkRight)
+                            .arg(widget->width())));
+}
+
+void WindowTest::framePlace_data() {
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QPoint>("place");
+    const QRect desk(0, 0, 1280, 800);
+    QTest::newRow("fits: centred") << QSize(380, 420) << desk << QPoint(450, 190);
+    QTest::newRow("fits a panelled area") << QSize(380, 420) << QRect(0, 30, 1280, 770)
+                                          << QPoint(450, 205);
+    QTest::newRow("exactly fits") << QSize(1280, 800) << desk << QPoint(0, 0);
+    QTest::newRow("too high") << QSize(380, 801) << desk << QPoint(0, 0);
+    QTest::newRow("too wide") << QSize(1281, 420) << desk << QPoint(0, 0);
+    QTest::newRow("twice the size on 1280x800, under a top panel")
+        << QSize(750, 814) << QRect(0, 28, 1280, 772) << QPoint(0, 28);
+    QTest::newRow("second screen, too small") << QSize(380, 420) << QRect(1280, 0, 640, 400)
+                                              << QPoint(1280, 0);
+}
+
+// A frame that fits is centred; one that does not starts at the top-left of
+// the available area, title bar on screen.
+void WindowTest::framePlace() {
+    QFETCH(QSize, frame);
+    QFETCH(QRect, available);
+    QFETCH(QPoint, place);
+    QCOMPARE(quendar::FramePlace(frame, available), place);
 }
 
 void WindowTest::pointerRouting_data() {
