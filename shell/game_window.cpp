@@ -147,7 +147,7 @@ protected:
                 return true;
             case QEvent::WindowActivate:
                 // The newest box keeps the keyboard.
-                newest->activateWindow();
+                if (newest->isVisible()) newest->activateWindow();
                 return false;
             default: return false;
         }
@@ -350,7 +350,8 @@ bool GameWindow::event(QEvent* event) {
         const QRect area = screen()->availableGeometry();
         const QRect frame = frameGeometry();
         const QPoint place = FramePlace(frame.size(), area);
-        if (!area.contains(frame) && place != frame.topLeft()) move(place);
+        if (!area.contains(frame) && place != frame.topLeft())
+            setGeometry(QRect(place + (geometry().topLeft() - frame.topLeft()), size()));
     }
     return QWidget::event(event);
 }
@@ -374,7 +375,10 @@ void GameWindow::ShowMessage(std::string_view text) {
     box.activateWindow();
     loop.exec();
     boxes_.erase(std::find(boxes_.begin(), boxes_.end(), &box));
-    if (boxes_.empty()) QCoreApplication::instance()->removeEventFilter(boxFilter_);
+    if (boxes_.empty())
+        QCoreApplication::instance()->removeEventFilter(boxFilter_);
+    else
+        boxes_.back()->activateWindow();  // the keyboard goes to the box beneath
 }
 
 void GameWindow::Randomize() {

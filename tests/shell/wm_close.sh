@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# The real program under a real window manager (openbox): a window larger than
+# the screen (at four times the density) has its frame at the screen's
+# top-left, title bar on screen; nothing is printed at start, however
+# XDG_RUNTIME_DIR is set; with an end-of-game box open the box has the
+# keyboard, and closing the main window through the window manager ends the
+# program with status 0 at once.
+#
+# usage: wm_close.sh QUENDAR X11_CLOSE
+set -euo pipefail
+source "$(dirname "$0")/../../scripts/lib/xsession.sh"
+
+quendar=$1
+x11_close=$2
+
+start_xvfb -screen 0 1600x1200x24 || fail "no X server"
+unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
+openbox --sm-disable --config-file /etc/xdg/openbox/rc.xml >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+# The X server may be shared: leave it without a window manager, as found.
+stop_wm() {
+  kill "$wm_pid" 2>/dev/null || true
+  wait "$wm_pid" 2>/dev/null || true
+  xprop -root -remove _NET_SUPPORTING_WM_CHECK 2>/dev/null || true
+  cleanup
+}
+trap stop_wm EXIT
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  kill -0 "$wm_pid" 2>/dev/null || fail "openbox did not start: $(cat "$work/openbox.log")"
+  sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not take the screen"
+
+title='Korvel Software - Quendar 2.0'
+now_ms() { date +%s%3N; }
+
+# Starts the game in the environment given (VAR=VALUE ...; "-u VAR" unsets)
+# and waits for its window, framed by openbox: sets $wid.
+start_game() {
+  env "$@" "$quendar" >"$work/game.log" 2>&1 &
+  game_pid=$!
+  wid=$(timeout 10 xdotool search --sync --onlyvisible --name "^${title}\$" | head -n 1) ||
+    fail "the window did not appear"
+  for _ in $(seq 100); do
+    xprop -id "$wid" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '=' && return 0
+    sleep 0.05
+  done
+  fail "openbox did not frame the window"
+}
+
+# Closes the main window through openbox and waits for the program to end:
+# status 0, and how long it took.
+close_game() {
+  local began ended status=0
+  began=$(now_ms)
+  "$x11_close" --wm "$wid" || fail "could not ask openbox to close the window"
+  for _ in $(seq 200); do
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.02
+  done
+  ended=$(now_ms)
+  kill -0 "$game_pid" 2>/dev/null && fail "still running 4 s after closing ($1)"
+  wait "$game_pid" || status=$?
+  game_pid=
+  [ "$status" = 0 ] || fail "exit status $status after closing ($1)"
+  echo "closed with $1 in $((ended - began)) ms"
+}
+
+# No box: four times 370 by 392 and its frame do not fit 1600 by 1200, so the
+# frame goes to the top-left; quiet with a runtime folder open to others.
+mkdir -m 755 "$work/run"
+start_game QT_SCALE_FACTOR=4 XDG_RUNTIME_DIR="$work/run"
+# The client's place on the screen (xdotool counts a framed window's offset
+# twice), then the frame's.
+client_at() { xwininfo -id "$wid" | sed -n "s/^ *Absolute upper-left $1: *//p"; }
+read -r left _ top _ <<<"$(xprop -id "$wid" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')"
+[ "$top" -gt 0 ] || fail "no title bar"
+for _ in $(seq 50); do
+  frame_x=$(($(client_at X) - left)) frame_y=$(($(client_at Y) - top))
+  [ "$frame_x,$frame_y" = 0,0 ] && break
+  sleep 0.1
+done
+[ "$frame_x,$frame_y" = 0,0 ] || fail "frame at $frame_x,$frame_y, not at the screen's top-left"
+close_game "no box"
+[ ! -s "$work/game.log" ] || fail "printed at start with XDG_RUNTIME_DIR open to others"
+
+# One box: play until the game ends. The paddle waits at the far left, so the
+# ball or a flame ends the game soon.
+start_game -u XDG_RUNTIME_DIR
+xdotool mousemove $(($(client_at X) + 2)) $(($(client_at Y) + 300)) sleep 0.2
+xdotool windowfocus --sync "$wid" key Return
+box=
+for _ in $(seq 600); do
+  box=$(xdotool search --onlyvisible --name '^Quendar$' 2>/dev/null | head -n 1) && [ -n "$box" ] && break
+  sleep 0.1
+done
+[ -n "$box" ] || fail "no message box within a minute"
+for _ in $(seq 50); do
+  [ "$(xdotool getactivewindow 2>/dev/null)" = "$box" ] && break
+  sleep 0.1
+done
+[ "$(xdotool getactivewindow)" = "$box" ] || fail "the box does not have the keyboard"
+close_game "one box"
+[ ! -s "$work/game.log" ] || fail "printed at start without XDG_RUNTIME_DIR"
+echo "PASS: placement, quiet start, closing under openbox"
