@@ -65,7 +65,8 @@ ShiftState ShiftOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = {
 
 // How wide a dialog must be for a window manager to show `caption` in full:
 // the caption in a bold title font a point larger than the desktop's, beside
-// an icon and three buttons about as wide as the title bar is high.
+// four buttons (icon or menu, minimise, maximise, close) about as wide as the
+// title bar is high, and a margin either side.
 int CaptionWidth(const QString& caption) {
     QFont font = QApplication::font();
     font.setBold(true);
