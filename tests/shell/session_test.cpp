@@ -337,7 +337,7 @@ void SessionTest::inputUnderBox() {
     QCOMPARE(watcher.boxes.size(), 1);
     QCOMPARE(boardUnderBox, board);
     QVERIFY2(ballUnderBox.top() > form.ClientHeight, "the ball came back under the box");
-    QVERIFY(!window.timerRunning(1));
+    QVERIFY(!window.timerRunning(quendar::TimerId::Timer1));
     QVERIFY2(activeAfter.contains(QStringLiteral("MessageBox")), qPrintable(activeAfter));
 }
 
@@ -346,7 +346,7 @@ void SessionTest::inputUnderBox() {
 void SessionTest::boxBound() {
     GameWindow window;
     ShowAndWait(window);
-    Freeze(window, {3, 5});
+    Freeze(window, {quendar::TimerId::Timer3, quendar::TimerId::Timer5});
     quendar::TForm1& form = window.form();
     BoxWatcher watcher(window);
     watcher.mayDismiss = [](int) { return false; };
@@ -360,7 +360,8 @@ void SessionTest::boxBound() {
             QTimer::singleShot(0, &window, [&] {
                 QTRY_VERIFY_WITH_TIMEOUT(!form.Timer4.Enabled(), 5000);
                 extraEnded = !form.Image2.Visible && form.Panel2.Width == quendar::kFullLife &&
-                             !window.timerRunning(1) && !window.timerRunning(4);
+                             !window.timerRunning(quendar::TimerId::Timer1) &&
+                             !window.timerRunning(quendar::TimerId::Timer4);
                 QCoreApplication::processEvents();
                 boxesAfterExtra = static_cast<int>(watcher.boxes.size());
                 CloseLikeTheDesktop(window);

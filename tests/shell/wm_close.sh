@@ -76,12 +76,15 @@ start_game QT_SCALE_FACTOR=4 XDG_RUNTIME_DIR="$work/run"
 client_at() { xwininfo -id "$wid" | sed -n "s/^ *Absolute upper-left $1: *//p"; }
 read -r left _ top _ <<<"$(xprop -id "$wid" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')"
 [ "$top" -gt 0 ] || fail "no title bar"
+# At four times the density the window is placed in whole logical pixels, so
+# the frame's one-pixel border may round to a neighbouring device pixel.
+near_corner() { [ "${frame_x#-}" -le 3 ] && [ "${frame_y#-}" -le 3 ]; }
 for _ in $(seq 50); do
   frame_x=$(($(client_at X) - left)) frame_y=$(($(client_at Y) - top))
-  [ "$frame_x,$frame_y" = 0,0 ] && break
+  near_corner && break
   sleep 0.1
 done
-[ "$frame_x,$frame_y" = 0,0 ] || fail "frame at $frame_x,$frame_y, not at the screen's top-left"
+near_corner || fail "frame at $frame_x,$frame_y, not at the screen's top-left"
 close_game "no box"
 [ ! -s "$work/game.log" ] || fail "printed at start with XDG_RUNTIME_DIR open to others"
 
