@@ -40,7 +40,9 @@ pointer move 10 10  # on the desktop, away from where the window will be
 
 # The client's side of the protocol goes to its own log, to see which window
 # the box is a dialog of.
-user env WAYLAND_DEBUG=client "$quendar" >"$work/game.log" 2>"$work/wire.log" &
+# Not through `user`: a function run in the background is a subshell, and
+# $! must be the game itself, so that clean-up can end it.
+"${as_user_cmd[@]}" env WAYLAND_DEBUG=client "$quendar" >"$work/game.log" 2>"$work/wire.log" &
 game_pid=$!
 
 title='Korvel Software - Quendar 2.0'
