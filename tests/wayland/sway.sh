@@ -155,6 +155,14 @@ for _ in $(seq 600); do
   sleep 0.1
 done
 [ -n "$box" ] || fail "no box captioned 'Quendar' within 60 s"
+# The box may be placed before it has settled its size; judge it once two
+# looks agree.
+for _ in $(seq 30); do
+  sleep 0.1
+  again=$(window Quendar)
+  [ "$again" = "$box" ] && break
+  box=$again
+done
 read -r bx by bw bh _ <<<"$box"
 dx=$((bx + bw / 2 - (X + 185))) dy=$((by + bh / 2 - (Y + 196)))
 [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ] || fail "box at $bx,$by ${bw}x${bh}, not centred over the game at $X,$Y"
