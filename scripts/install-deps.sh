@@ -9,7 +9,7 @@ set -euo pipefail
 
 play=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-wayland libgl-dev libx11-dev fonts-dejavu-core fonts-dejavu-extra
+  qt6-base-dev qt6-wayland libwayland-dev libgl-dev libx11-dev fonts-dejavu-core fonts-dejavu-extra
   # the manual pages, and dpkg-buildflags for Debian's hardening flags
   scdoc dpkg-dev
 )

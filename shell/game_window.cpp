@@ -221,6 +221,8 @@ GameWindow::GameWindow(QWidget* parent)
 // window may take the compositor's size; once the compositor has applied it,
 // the window asks to be back to normal, and only then is held to its size
 // again. The game itself keeps its place in the window's top left corner.
+// A maximise the compositor starts by itself never gets this far: the program
+// turns it down before Qt applies it (wayland_maximise.cpp).
 void GameWindow::watchWaylandWindow() {
     QWindow* window = windowHandle();
     if (!window) {

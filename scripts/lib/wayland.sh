@@ -2,8 +2,9 @@
 # compositor. Builds on xsession.sh: the scratch folder $work, fail, and the
 # game ($game_pid) ended at exit; the compositor is ended with them.
 #
-# start_weston WIDTH HEIGHT
-#   Starts weston on its headless back end with the pixman renderer and its
+# start_weston WIDTH HEIGHT [BACKEND]
+#   Starts weston on its headless back end (or BACKEND, such as
+#   x11-backend.so in the X server of $DISPLAY) with the pixman renderer and its
 #   debug extension (screenshots, scene graph), in a runtime folder of its
 #   own; waits until clients can connect; exports WAYLAND_DISPLAY and sends Qt
 #   there. Returns 1, with weston's own words on stderr, if it does not start.
@@ -62,7 +63,7 @@ close-animation=none
 startup-animation=none
 focus-animation=none
 INI
-  weston --backend=headless-backend.so --use-pixman --debug --config="$work/weston.ini" \
+  weston --backend="${3:-headless-backend.so}" --use-pixman --debug --config="$work/weston.ini" \
     --socket=quendar --width="$1" --height="$2" --idle-time=0 \
     >"$work/compositor.log" 2>&1 &
   compositor_pid=$!
