@@ -12,14 +12,19 @@
 // that seals it, so Qt never applies or acknowledges it, and the compositor is
 // asked to unmaximise. Its next configure, the normal one, is the one Qt
 // applies. A client may drop configures it has not acknowledged, so this is
-// within the protocol. Every other event passes straight to Qt.
+// within the protocol. Every other event passes straight to Qt, and so does a
+// maximised configure that comes straight back: a compositor that will not
+// unmaximise is not one that ends its clients for keeping their size, and a
+// window that takes no configure at all would be worse.
 #include <dlfcn.h>
 #include <wayland-client-core.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -35,6 +40,8 @@ constexpr uint32_t kUnsetMaximized = 10;  // xdg_toplevel request opcode
 // Events of xdg_toplevel by the version bound: configure and close, then
 // configure_bounds (4) and wm_capabilities (5).
 constexpr std::size_t kMaxToplevelEvents = 4;
+// Maximised configures turned down in a row before they are let through.
+constexpr int kMaxDeclined = 3;
 
 std::size_t ToplevelEvents(uint32_t version) {
     return version >= 5 ? 4 : version >= 4 ? 3 : 2;
@@ -86,6 +93,7 @@ struct Wrappers {
     // Set while the xdg_surface configure that seals a dropped toplevel
     // configure is still to come; the compositor sends the two together.
     bool dropNextSurfaceConfigure = false;
+    int declinedInARow = 0;
 
     static Wrappers& Get() {
         static Wrappers wrappers;
@@ -121,12 +129,15 @@ bool AsksMaximised(const wl_array* states) {
 
 void OnToplevelConfigure(void* data, wl_proxy* toplevel, int32_t width, int32_t height,
                          wl_array* states) {
-    if (AsksMaximised(states)) {
-        Wrappers::Get().dropNextSurfaceConfigure = true;
+    Wrappers& wrappers = Wrappers::Get();
+    if (AsksMaximised(states) && wrappers.declinedInARow < kMaxDeclined) {
+        ++wrappers.declinedInARow;
+        wrappers.dropNextSurfaceConfigure = true;
         const Wayland& wayland = Wayland::Get();
         wayland.marshalFlags(toplevel, kUnsetMaximized, nullptr, wayland.version(toplevel), 0);
         return;
     }
+    wrappers.declinedInARow = 0;
     reinterpret_cast<ToplevelConfigure>(Wrappers::OriginalConfigure(toplevel))(data, toplevel, width,
                                                                                height, states);
 }

@@ -196,7 +196,11 @@ for _ in $(seq 50); do
   kill -0 "$game_pid" 2>/dev/null || break
   sleep 0.1
 done
-kill -0 "$game_pid" 2>/dev/null && fail "still running 5 s after closing"
+if kill -0 "$game_pid" 2>/dev/null; then
+  user swaymsg -t get_tree | jq -c '.. | objects | select(.pid?) | {name, app_id, fullscreen_mode}' >&2 || true
+  tail -n 30 "$work/wire.log" | sed 's/^/  wire: /' >&2
+  fail "still running 5 s after closing"
+fi
 status=0
 wait "$game_pid" || status=$?
 game_pid=

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Weston's own key bindings for maximise (Super+Shift+M) and full screen
 # (Super+Shift+F), which it applies without asking the game's frame: the game
-# keeps running at its size. Weston runs on its X11 back end in a private
+# keeps running at its size and in play. Weston runs on its X11 back end in a private
 # Xvfb, which passes it the keys xdotool types; its headless back end takes no
 # input.
 #
@@ -32,13 +32,14 @@ done
 game_pid=$!
 
 title='Korvel Software - Quendar 2.0'
-# The game's client area in the scene graph as "width height", once mapped.
-client_size() {
+# The game's client area in the scene graph as "x y width height", once mapped.
+client_area() {
   weston_scene | awk -v want="top-level window '$title'" '
     index($0, want) { found = 1; next }
-    found && /\[opaque: / { gsub(/[^0-9]+/, " "); split($0, p, " "); print p[3] - p[1], p[4] - p[2]; exit }
+    found && /\[opaque: / { gsub(/[^0-9]+/, " "); split($0, p, " "); print p[1], p[2], p[3] - p[1], p[4] - p[2]; exit }
     found && /View [0-9]+ / { exit }'
 }
+client_size() { client_area | cut -d' ' -f3-; }
 size=
 for _ in $(seq 100); do
   size=$(client_size || true)
@@ -56,4 +57,15 @@ for key in super+shift+m super+shift+m super+shift+f super+shift+f; do
   [ "$size" = "370 392" ] || fail "client area '$size' after $key"
 done
 
-echo "PASS: weston's maximise and full-screen keys leave the game at its size"
+# Still in play: Enter launches the ball, which soon flies above the paddle's
+# rows (it rests on them, at 355).
+read -r X Y _ <<<"$(client_area)"
+mkdir "$work/shots"
+DISPLAY=$x_display xdotool windowfocus --sync "$weston_window" key Return
+sleep 0.4
+(cd "$work/shots" && timeout 10 weston-screenshooter) || fail "weston took no screenshot"
+ball=$(convert "$work"/shots/*.png -crop "370x340+$X+$Y" +repage -fill black +opaque '#000080' \
+  -fill white -opaque '#000080' -format '%[fx:round(mean*w*h)]' info:)
+[ "$ball" -ge 20 ] || fail "no ball in flight after Enter ($ball ball pixels above the paddle)"
+
+echo "PASS: weston's maximise and full-screen keys leave the game at its size and in play"
