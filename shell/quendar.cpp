@@ -6,6 +6,9 @@
 #include <optional>
 #include <string>
 #include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "command_line.h"
 #include "element_view.h"
@@ -123,7 +126,22 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral(QUENDAR_APP_ID));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quendar.xpm")));
 
-    quendar::GameWindow window;
-    window.show();
-    return QApplication::exec();
+    int status = 0;
+    {
+        quendar::GameWindow window;
+        window.show();
+        status = QApplication::exec();
+    }
+    // Qt 6.4's Wayland client can hang for good while it closes the
+    // connection: one of its event threads waits to read alongside another
+    // that has already stopped. The game has nothing left to save, so on
+    // Wayland the program ends here, before Qt tears the connection down.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_do_leak_check();  // which exit would have done
+#endif
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }

@@ -5,7 +5,7 @@
 # drawn over the game, a press on the skull does not launch, Enter launches,
 # a lost ball opens a box captioned "Quendar" over the game, as a dialog of
 # it, that Return dismisses, a full-screen request from the compositor leaves the game at its
-# size, and closing the window ends the program with status 0.
+# size, and closing the window ends the program with status 0, every time.
 #
 # usage: sway.sh QUENDAR WL_POINTER
 set -euo pipefail
@@ -60,6 +60,14 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -n "${X:-}" ] || fail "no window titled '$title'"
+# On a busy machine sway may map the window before it centres it: go on once
+# two looks a moment apart agree.
+for _ in $(seq 30); do
+  sleep 0.3
+  read -r X2 Y2 W H _ <<<"$(window "$title")" || true
+  [ "$X2 $Y2" = "$X $Y" ] && break
+  X=$X2 Y=$Y2
+done
 [ "$W" = 370 ] && [ "$H" = 392 ] || fail "client area ${W}x${H}"
 user swaymsg -t get_tree | jq -e --arg id "$app_id" '[.. | objects | select(.app_id? == $id)] | length > 0' \
   >/dev/null || fail "no window with application id $app_id"
@@ -122,7 +130,8 @@ board=
 for x in $(seq 0 265); do
   [ "$(pixel "$x" 362)" = "$paddle_top" ] && { board=$x; break; }
 done
-[ -n "$board" ] || fail "no paddle after a press on the skull"
+[ -n "$board" ] || fail "no paddle after a press on the skull; row 362 from x 0 by 15: $(
+  for x in $(seq 0 15 360); do echo -n "[$(pixel "$x" 362)] "; done)"
 [ "$(pixel $((board + 53)) 358)" = "$navy" ] || fail "a press on the skull launched the ball"
 
 # The paddle follows the pointer from the moment it comes in over the bare
@@ -190,19 +199,35 @@ done
 [ "$full" = 0 ] && [ "$W" = 370 ] && [ "$H" = 392 ] || fail "after full screen: ${W}x${H}, full screen $full"
 kill -0 "$game_pid" 2>/dev/null || fail "the game ended on a full-screen request"
 
-# Closing the window ends the program with status 0.
-user swaymsg "[app_id=\"$app_id\"] kill" >/dev/null
-for _ in $(seq 50); do
-  kill -0 "$game_pid" 2>/dev/null || break
-  sleep 0.1
+# Closing the window ends the program with status 0, within 5 s.
+close_game() {
+  user swaymsg "[app_id=\"$app_id\"] kill" >/dev/null
+  for _ in $(seq 50); do
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$game_pid" 2>/dev/null; then
+    user swaymsg -t get_tree | jq -c '.. | objects | select(.pid?) | {name, app_id, fullscreen_mode}' >&2 || true
+    tail -n 30 "$work/wire.log" | sed 's/^/  wire: /' >&2
+    fail "still running 5 s after closing$1"
+  fi
+  status=0
+  wait "$game_pid" || status=$?
+  game_pid=
+  [ "$status" = 0 ] || fail "exit status $status after closing$1"
+}
+close_game ""
+
+# Qt's own teardown of the connection once hung now and then on a busy
+# machine, so a few more fresh starts, each closed once its window is up.
+for run in 1 2 3 4 5 6; do
+  "${as_user_cmd[@]}" "$quendar" >"$work/game.log" 2>"$work/wire.log" &
+  game_pid=$!
+  for _ in $(seq 100); do
+    [ -n "$(window "$title")" ] && break
+    sleep 0.1
+  done
+  [ -n "$(window "$title")" ] || fail "no window on fresh start $run"
+  close_game " on fresh start $run"
 done
-if kill -0 "$game_pid" 2>/dev/null; then
-  user swaymsg -t get_tree | jq -c '.. | objects | select(.pid?) | {name, app_id, fullscreen_mode}' >&2 || true
-  tail -n 30 "$work/wire.log" | sed 's/^/  wire: /' >&2
-  fail "still running 5 s after closing"
-fi
-status=0
-wait "$game_pid" || status=$?
-game_pid=
-[ "$status" = 0 ] || fail "exit status $status after closing"
 echo "PASS: play, pointer, box, full screen and close under sway"
