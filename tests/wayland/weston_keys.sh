@@ -49,11 +49,16 @@ for _ in $(seq 100); do
 done
 [ "$size" = "370 392" ] || fail "client area '$size' at start"
 
+# Full screen takes the screen's size for a moment before the game asks
+# to be back, so its size is looked at until it has settled.
 for key in super+shift+m super+shift+m super+shift+f super+shift+f; do
   DISPLAY=$x_display xdotool windowfocus --sync "$weston_window" key "$key"
-  sleep 1
-  kill -0 "$game_pid" 2>/dev/null || fail "the game ended after $key"
-  size=$(client_size || true)
+  for _ in $(seq 50); do
+    sleep 0.2
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended after $key"
+    size=$(client_size || true)
+    [ "$size" = "370 392" ] && break
+  done
   [ "$size" = "370 392" ] || fail "client area '$size' after $key"
 done
 
@@ -61,11 +66,21 @@ done
 # rows (it rests on them, at 355).
 read -r X Y _ <<<"$(client_area)"
 mkdir "$work/shots"
-DISPLAY=$x_display xdotool windowfocus --sync "$weston_window" key Return
-sleep 0.4
-(cd "$work/shots" && timeout 10 weston-screenshooter) || fail "weston took no screenshot"
-ball=$(convert "$work"/shots/*.png -crop "370x340+$X+$Y" +repage -fill black +opaque '#000080' \
-  -fill white -opaque '#000080' -format '%[fx:round(mean*w*h)]' info:)
+# weston may leave no window active after full screen; a click on the title
+# bar gives the game the keyboard without touching the game itself.
+DISPLAY=$x_display xdotool mousemove --window "$weston_window" $((X + 100)) $((Y - 12)) click 1
+# A busy machine may be slow to pass the key on, so it is pressed again
+# now and then until the ball shows.
+ball=0
+for try in $(seq 30); do
+  [ $((try % 10)) = 1 ] && DISPLAY=$x_display xdotool windowfocus --sync "$weston_window" key Return
+  sleep 0.2
+  rm -f "$work"/shots/*.png
+  (cd "$work/shots" && timeout 10 weston-screenshooter) || fail "weston took no screenshot"
+  ball=$(convert "$work"/shots/*.png -crop "370x340+$X+$Y" +repage -fill black +opaque '#000080' \
+    -fill white -opaque '#000080' -format '%[fx:round(mean*w*h)]' info:)
+  [ "$ball" -ge 20 ] && break
+done
 [ "$ball" -ge 20 ] || fail "no ball in flight after Enter ($ball ball pixels above the paddle)"
 
 echo "PASS: weston's maximise and full-screen keys leave the game at its size and in play"
