@@ -14,6 +14,11 @@
 # fail MESSAGE
 #   Says what went wrong, and what the game printed, and exits 1. Set
 #   $fail_context to add to the first line (a seed, say).
+#
+# expect X Y "R G B" WHAT
+#   Waits up to 5 s until client point (x, y) shows that colour, taking fresh
+#   shots; fails naming WHAT if it does not. The caller defines snap (take a
+#   shot) and pixel X Y (a client point's colour in the last shot).
 
 work=$(mktemp -d)
 game_pid=
@@ -56,4 +61,15 @@ start_xvfb() {
     return 1
   fi
   export DISPLAY=":$(head -n 1 "$work/display")"
+}
+
+expect() {  # expect X Y "R G B" what
+  local got
+  for _ in $(seq 50); do
+    snap
+    got=$(pixel "$1" "$2")
+    [ "$got" = "$3" ] && return 0
+    sleep 0.1
+  done
+  fail "$4: at ($1, $2) found '$got', wanted '$3'"
 }

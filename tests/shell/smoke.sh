@@ -33,17 +33,6 @@ snap() { import -window root -depth 8 "rgb:$shot"; }
 pixel() {
   od -An -tu1 -j $(((($Y + $2) * screen_w + $X + $1) * 3)) -N3 "$shot" | xargs
 }
-# Waits until client point (x, y) shows colour "r g b", taking fresh shots.
-expect() {  # expect X Y "R G B" what
-  local got
-  for _ in $(seq 50); do
-    snap
-    got=$(pixel "$1" "$2")
-    [ "$got" = "$3" ] && return 0
-    sleep 0.1
-  done
-  fail "$4: at ($1, $2) found '$got', wanted '$3'"
-}
 paddle_top="233 0 16" navy="0 0 128" silver="192 192 192"
 
 # The paddle follows the pointer; the resting ball rides on it.

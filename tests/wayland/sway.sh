@@ -53,6 +53,19 @@ window() {
     | "\(.rect.x + .window_rect.x) \(.rect.y + .window_rect.y) \(.window_rect.width) \(.window_rect.height) \(.fullscreen_mode)"' |
     head -n 1
 }
+# The same once two looks a moment apart agree: on a busy machine sway may
+# map a window before it has centred it or settled its size.
+settled_window() {
+  local now again
+  now=$(window "$1")
+  for _ in $(seq 30); do
+    sleep 0.2
+    again=$(window "$1")
+    [ "$again" = "$now" ] && break
+    now=$again
+  done
+  echo "$now"
+}
 for _ in $(seq 100); do
   read -r X Y W H _ <<<"$(window "$title")" || true
   [ -n "${X:-}" ] && [ "${W:-0}" -gt 0 ] && break
@@ -60,14 +73,7 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -n "${X:-}" ] || fail "no window titled '$title'"
-# On a busy machine sway may map the window before it centres it: go on once
-# two looks a moment apart agree.
-for _ in $(seq 30); do
-  sleep 0.3
-  read -r X2 Y2 W H _ <<<"$(window "$title")" || true
-  [ "$X2 $Y2" = "$X $Y" ] && break
-  X=$X2 Y=$Y2
-done
+read -r X Y W H _ <<<"$(settled_window "$title")"
 [ "$W" = 370 ] && [ "$H" = 392 ] || fail "client area ${W}x${H}"
 user swaymsg -t get_tree | jq -e --arg id "$app_id" '[.. | objects | select(.app_id? == $id)] | length > 0' \
   >/dev/null || fail "no window with application id $app_id"
@@ -82,17 +88,6 @@ screen_pixel() {
   od -An -tu1 -j $((($2 * screen_w + $1) * 3)) -N3 "$work/shot.rgb" | xargs
 }
 pixel() { screen_pixel $((X + $1)) $((Y + $2)); }
-# Waits until client point (x, y) shows colour "r g b", taking fresh shots.
-expect() {  # expect X Y "R G B" what
-  local got
-  for _ in $(seq 50); do
-    snap
-    got=$(pixel "$1" "$2")
-    [ "$got" = "$3" ] && return 0
-    sleep 0.1
-  done
-  fail "$4: at ($1, $2) found '$got', wanted '$3'"
-}
 # How many pixels of the 16 by 16 square at screen point (x, y) are not "r g b".
 other_pixels() {
   convert "$work/shots/shot.ppm" -crop "16x16+$1+$2" +repage -fill white +opaque "rgb(${3// /,})" \
@@ -164,14 +159,7 @@ for _ in $(seq 600); do
   sleep 0.1
 done
 [ -n "$box" ] || fail "no box captioned 'Quendar' within 60 s"
-# The box may be placed before it has settled its size; judge it once two
-# looks agree.
-for _ in $(seq 30); do
-  sleep 0.1
-  again=$(window Quendar)
-  [ "$again" = "$box" ] && break
-  box=$again
-done
+box=$(settled_window Quendar)
 read -r bx by bw bh _ <<<"$box"
 dx=$((bx + bw / 2 - (X + 185))) dy=$((by + bh / 2 - (Y + 196)))
 [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ] || fail "box at $bx,$by ${bw}x${bh}, not centred over the game at $X,$Y"
