@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "main.h"
+#include "game.h"
 #include "replay.h"
 #include "results.h"
 #include "rng.h"

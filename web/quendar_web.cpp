@@ -21,9 +21,9 @@
 #include <string_view>
 #include <vector>
 
-#include "main.h"
+#include "game.h"
 #include "pictures.h"
-#include "replay.h"
+#include "script.h"
 #include "rng.h"
 
 // The glue that C++ cannot do without: the canvas's pixels and text, the

@@ -15,11 +15,11 @@
 #include <string_view>
 #include <vector>
 
-#include "main.h"
+#include "game.h"
 
 namespace quendar::testing {
 
-class FakeToolkit final : public Toolkit {
+class FakeToolkit final : public Services {
 public:
     // Every call, in order: "message <text>", "box closed", "randomize",
     // "random", "cursor <n>", "timer<n> on|off".

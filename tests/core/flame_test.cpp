@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "fake_toolkit.h"
-#include "main.h"
+#include "game.h"
 
 namespace quendar::testing {
 namespace {

@@ -9,7 +9,7 @@
 #include <numbers>
 
 #include "fake_toolkit.h"
-#include "main.h"
+#include "game.h"
 
 namespace quendar::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "fake_toolkit.h"
-#include "main.h"
+#include "game.h"
 
 namespace quendar::testing {
 namespace {

@@ -17,6 +17,7 @@
 namespace {
 
 namespace replay = quendar::replay;
+using namespace quendar;
 
 // The tool runs whatever virtual time a script asks for: `advance 2147483647`
 // with the ball in flight is about 190 million handler calls, and every held
@@ -34,7 +35,7 @@ constexpr std::int64_t kVirtualBudgetMs = 3'600'000;
 
 // What the tool makes of each line, up to the first it must stop at.
 struct ScriptLine {
-    std::optional<replay::Command> command;  // nothing for a blank or comment line
+    std::optional<Command> command;  // nothing for a blank or comment line
     bool bad = false;
 };
 
@@ -43,12 +44,12 @@ std::vector<ScriptLine> ReadScript(const std::string& script) {
     std::vector<ScriptLine> lines;
     std::string text;
     bool tooLong = false;
-    while (replay::ReadLine(in, text, tooLong)) {
+    while (ReadLine(in, text, tooLong)) {
         ScriptLine& line = lines.emplace_back();
         try {
             line.bad = tooLong;
-            if (!tooLong) line.command = replay::Parse(text);
-        } catch (const replay::BadInput&) {
+            if (!tooLong) line.command = Parse(text);
+        } catch (const BadInput&) {
             line.bad = true;
         }
         if (line.bad) break;
@@ -63,10 +64,10 @@ std::int64_t VirtualTimeBound(const std::vector<ScriptLine>& lines) {
     std::int64_t total = 0, hold = 0;
     for (const ScriptLine& line : lines) {
         if (!line.command) continue;
-        if (const auto* h = std::get_if<replay::command::Hold>(&*line.command)) hold = h->ms;
-        if (const auto* a = std::get_if<replay::command::Advance>(&*line.command)) total += a->ms;
-        if (std::holds_alternative<replay::command::Advance>(*line.command) ||
-            std::holds_alternative<replay::command::Tick>(*line.command))
+        if (const auto* h = std::get_if<command::Hold>(&*line.command)) hold = h->ms;
+        if (const auto* a = std::get_if<command::Advance>(&*line.command)) total += a->ms;
+        if (std::holds_alternative<command::Advance>(*line.command) ||
+            std::holds_alternative<command::Tick>(*line.command))
             total += quendar::kMaxOpenMessages * hold;
         if (total > kVirtualBudgetMs) break;
     }

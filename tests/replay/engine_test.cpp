@@ -36,6 +36,29 @@ TEST(EngineTest, SkullWandersOverItsWholeBoxAndNoFurther) {
     }
 }
 
+// Endings left alone under long-held boxes pile them up to the bound and no
+// further; the game goes on beneath and the script runs to its end.
+TEST(EngineTest, HeldBoxesStopAtTheBound) {
+    struct Depth final : Observer {
+        int open = 0, most = 0, opened = 0;
+        void Took(const Command&) override {}
+        void BoxOpened(std::string_view) override {
+            most = std::max(most, ++open);
+            ++opened;
+        }
+        void BoxClosed() override { --open; }
+    } depth;
+    Engine engine;
+    engine.game().SetObserver(&depth);
+    engine.Apply(command::Hold{kMaxHold});
+    engine.Apply(command::Key{kKeyEnter});
+    for (int i = 0; i < 100; ++i) engine.Apply(command::Advance{1000});
+    EXPECT_EQ(depth.most, kMaxOpenMessages);
+    EXPECT_GT(depth.opened, kMaxOpenMessages);
+    EXPECT_EQ(depth.open, 0);
+    EXPECT_EQ(engine.game().OpenBoxes(), 0);
+}
+
 // Format writes the line that Parse reads back, for every kind of command;
 // the soak test's failure reports rely on it.
 TEST(CommandTest, FormatAndParseAreInverse) {
@@ -43,7 +66,7 @@ TEST(CommandTest, FormatAndParseAreInverse) {
     const std::pair<Command, std::string_view> cases[] = {
         {Seed{4294967295u}, "seed 4294967295"},
         {command::Random{{0, 3, 2}}, "random 0 3 2"},
-        {Key{kKeyEnter}, "key 13"},
+        {command::Key{kKeyEnter}, "key 13"},
         {MouseDown{-2147483647 - 1, 2147483647}, "mousedown -2147483648 2147483647"},
         {MouseMove{5, -7}, "mousemove 5 -7"},
         {Tick{TimerId::Timer5}, "tick Timer5"},

@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "game_window.h"
-#include "main.h"
+#include "game.h"
 #include "support.h"
 
 using quendar::GameWindow;

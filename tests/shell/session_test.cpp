@@ -15,7 +15,7 @@
 #include <functional>
 
 #include "game_window.h"
-#include "main.h"
+#include "game.h"
 #include "support.h"
 
 using quendar::GameWindow;

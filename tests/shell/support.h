@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "game_window.h"
-#include "main.h"
+#include "game.h"
 
 namespace quendar::test {
 

@@ -14,7 +14,7 @@
 
 #include "game_window.h"
 #include "layout.h"
-#include "main.h"
+#include "game.h"
 #include "support.h"
 
 using quendar::AllOf;

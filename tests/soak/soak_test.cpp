@@ -17,14 +17,14 @@
 #include <variant>
 #include <vector>
 
-#include "main.h"
+#include "game.h"
 #include "replay.h"
 #include "rng.h"
 
 namespace quendar {
 namespace {
 
-namespace command = replay::command;
+
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kAddressSanitizer = true;
@@ -154,7 +154,7 @@ private:
         const std::int64_t steps = sinceTaken_;
         sinceTaken_ = 0;
         // The messages are the only thing the engine keeps between commands.
-        const std::vector<std::string> messages = engine_.TakeMessages();
+        const std::vector<std::string> messages = engine_.game().TakeMessages();
         const auto count = static_cast<std::int64_t>(messages.size());
         for (const std::string& text : messages) {
             if (text == kWon)
@@ -173,12 +173,12 @@ private:
             return Fail("messages pile up: " + std::to_string(count));
     }
 
-    void Do(const replay::Command& command) {
+    void Do(const Command& command) {
         const Snapshot before(engine_);
         try {
             engine_.Apply(command);
-        } catch (const replay::BadInput& e) {
-            return Fail(replay::Format(command) + ": " + e.what());
+        } catch (const BadInput& e) {
+            return Fail(Format(command) + ": " + e.what());
         }
         ++figures_.commands;
         if (const auto* hold = std::get_if<command::Hold>(&command)) hold_ = hold->ms;
@@ -186,7 +186,7 @@ private:
         Check(command, before, Snapshot(engine_));
     }
 
-    void Check(const replay::Command& command, const Snapshot& before, const Snapshot& after) {
+    void Check(const Command& command, const Snapshot& before, const Snapshot& after) {
         const TForm1& form = engine_.Form();
         const Element& bar = after[ElementId::Panel2];
         const Element& skull = after[ElementId::Image1];
@@ -227,24 +227,24 @@ private:
             if (paddle.Left != before[ElementId::Board].Left && !resting)
                 return Fail("the paddle moved without the resting ball");
         } else if (ballMoved) {
-            return Fail("the ball moved on '" + replay::Format(command) + "'");
+            return Fail("the ball moved on '" + Format(command) + "'");
         }
         const bool launch = (key && key->code == kKeyEnter) ||
                             std::holds_alternative<command::MouseDown>(command);
         if (before.Timer1 != after.Timer1 && !advance && !launch)
-            return Fail("flight switched on '" + replay::Format(command) + "'");
+            return Fail("flight switched on '" + Format(command) + "'");
     }
 
     // The last commands, for the failure report: a script that replays them.
-    void Remember(const replay::Command& command) {
+    void Remember(const Command& command) {
         const auto* advance = std::get_if<command::Advance>(&command);
         if (advance && lastAdvance_) {
             lastAdvance_->ms += advance->ms;
-            recent_.back() = replay::Format(*lastAdvance_);
+            recent_.back() = Format(*lastAdvance_);
             return;
         }
         lastAdvance_ = advance ? std::optional(*advance) : std::nullopt;
-        recent_.push_back(replay::Format(command));
+        recent_.push_back(Format(command));
         if (recent_.size() > 40) recent_.pop_front();
     }
 

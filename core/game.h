@@ -1,8 +1,9 @@
-// The game as the window sees it: its elements, timers, variables and
-// handlers. Nothing here knows about a GUI toolkit; the few services the game
-// needs from one come in through `Toolkit`. Every handler does its work on
-// the elements, the variables and the two switched timers, and returns; an
-// ending opens a message box through the toolkit before it returns.
+// The rules of play: the window's elements, timers and variables as the game
+// sees them, and the handlers that move them. Nothing here knows about a GUI
+// toolkit; the few services the rules need come in through `Services`, which
+// the front-end contract (frontend.h) gives once for every front-end. Every
+// handler does its work on the elements, the variables and the two switched
+// timers, and returns; an ending opens a message box before it returns.
 #pragma once
 
 #include <array>
@@ -30,20 +31,15 @@ constexpr std::size_t IndexOf(TimerId id) { return static_cast<std::size_t>(id);
 
 inline constexpr int kEmptyCursor = -1;
 
-// The most message boxes open at once. Endings left alone keep opening boxes
-// over the open ones; past this many the memory and stack they hold would
-// grow without end.
-inline constexpr int kMaxOpenMessages = 32;
-
-// What the game needs of the toolkit. The window and the replay tool each
-// implement it.
-class Toolkit {
+// What the rules ask of their surroundings: the toolkit's and run-time
+// library's services. `Game` (frontend.h) is the one implementation that
+// front-ends use; the core's tests fake it.
+class Services {
 public:
-    virtual ~Toolkit() = default;
+    virtual ~Services() = default;
 
     // A modal message box. Other timers may tick (and run handlers) before it
-    // returns. With kMaxOpenMessages boxes already open it returns at once
-    // without opening one.
+    // returns.
     virtual void ShowMessage(std::string_view text) = 0;
     // Seed the random generator from the clock.
     virtual void Randomize() = 0;
@@ -72,7 +68,7 @@ struct Element {
 class Timer {
 public:
     // Interval and start state as the layout stores them.
-    Timer(TimerId id, Toolkit& toolkit);
+    Timer(TimerId id, Services& services);
 
     TimerId Id() const { return id_; }
     std::int32_t Interval() const { return interval_; }
@@ -82,14 +78,14 @@ public:
     void SetEnabled(bool on) {
         if (on == enabled_) return;
         enabled_ = on;
-        toolkit_->TimerSwitched(id_, on);
+        services_->TimerSwitched(id_, on);
     }
 
 private:
     TimerId id_;
     std::int32_t interval_;
     bool enabled_;
-    Toolkit* toolkit_;
+    Services* services_;
 };
 
 // The game's own variables, all zero at start.
@@ -122,27 +118,28 @@ inline constexpr std::string_view kWon = "Congratulations. You win!";
 long double ToRadians(std::int32_t degrees);
 
 class TForm1 {
-    Toolkit& toolkit_;  // first: the timers below report to it
+    Services& services_;  // first: the timers below report to it
 
 public:
     // Builds every element and timer from the stored layout. `FormCreate` is
     // the caller's to run, as the window does once its widgets exist.
-    explicit TForm1(Toolkit& toolkit);
+    explicit TForm1(Services& services);
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;
 
-    // Elements and timers, in the order the window declares them.
-    Element Board;
-    Element Ball;
-    Timer Timer1{TimerId::Timer1, toolkit_};
-    Element Image1;
-    Timer Timer2{TimerId::Timer2, toolkit_};
-    Timer Timer3{TimerId::Timer3, toolkit_};
-    Element Image2;
-    Timer Timer4{TimerId::Timer4, toolkit_};
-    Timer Timer5{TimerId::Timer5, toolkit_};
-    Element Panel1;
-    Element Panel2;
+    // Elements and timers, in the order the window declares them, under the
+    // names the layout and the script language store them by.
+    Element Board;                              // the paddle
+    Element Ball;                               // the ball
+    Timer Timer1{TimerId::Timer1, services_};   // the flight: one ball step
+    Element Image1;                             // the skull
+    Timer Timer2{TimerId::Timer2, services_};   // the skull's wandering step
+    Timer Timer3{TimerId::Timer3, services_};   // the skull's new direction
+    Element Image2;                             // the falling flame
+    Timer Timer4{TimerId::Timer4, services_};   // the flame's fall step
+    Timer Timer5{TimerId::Timer5, services_};   // a flame let go
+    Element Panel1;                             // the yellow bar under the life bar
+    Element Panel2;                             // the black life bar
 
     std::int32_t ClientWidth;
     std::int32_t ClientHeight;

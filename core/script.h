@@ -1,10 +1,11 @@
-// The headless replay: a script of commands drives the game on a virtual
-// clock and every command prints the state after it as one line of JSON.
+// The script language: the commands that drive the game, one a line, as live
+// input or the clock would deliver them; the same commands make a recording.
+// A script is read with Parse and written with Format, and the replay prints
+// StateLine after every command.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <iosfwd>
 #include <optional>
 #include <stdexcept>
@@ -13,10 +14,9 @@
 #include <variant>
 #include <vector>
 
-#include "main.h"
-#include "rng.h"
+#include "game.h"
 
-namespace quendar::replay {
+namespace quendar {
 
 // A script line that cannot be carried out. The script stops there.
 struct BadInput : std::runtime_error {
@@ -99,51 +99,9 @@ std::string Format(const Command& command);
 // there; nothing after it is read.
 bool ReadLine(std::istream& in, std::string& line, bool& tooLong);
 
-// The game on a virtual clock: the toolkit as a replay sees it.
-class Engine final : public Toolkit {
-public:
-    Engine();
+// The state at virtual time `t` and the texts of the endings since the last
+// line, as one line of JSON without its newline: what the replay prints
+// after every command.
+std::string StateLine(std::int64_t t, const TForm1& form, const std::vector<std::string>& messages);
 
-    TForm1& Form() { return form_; }
-    const TForm1& Form() const { return form_; }
-    std::int64_t Now() const { return now_; }
-
-    // Carries out one command. Throws BadInput if it opens more message boxes
-    // at once than kMaxOpenMessages.
-    void Apply(const Command& command);
-
-    // Runs the event loop for `ms` virtual milliseconds.
-    void Advance(std::int64_t ms);
-
-    // The texts of the message boxes opened since the last call.
-    std::vector<std::string> TakeMessages();
-
-    // The state and the messages opened since the last call, as one JSON line
-    // without its newline.
-    std::string TakeStateLine();
-
-    // Toolkit.
-    void ShowMessage(std::string_view text) override;
-    void Randomize() override;
-    std::int32_t Random(std::int32_t range) override;
-    void SetScreenCursor(int) override {}
-    void TimerSwitched(TimerId timer, bool enabled) override;
-
-private:
-    void RunUntil(std::int64_t end);
-
-    Rng rng_;
-    std::deque<std::int32_t> forced_;
-    std::int64_t now_ = 0;
-    std::array<std::int64_t, kTimerCount> due_{};  // meaningful while the timer is on
-    std::int64_t hold_ = 0;
-    int openBoxes_ = 0;
-    std::vector<std::string> messages_;
-    TForm1 form_;  // last: its timers call back into the members above
-};
-
-// Runs a whole script. Returns the exit status: 0, or 2 after reporting bad
-// input as "line N: ..." on `err`.
-int Run(std::istream& in, std::ostream& out, std::ostream& err);
-
-}  // namespace quendar::replay
+}  // namespace quendar

@@ -1,4 +1,4 @@
-#include "main.h"
+#include "game.h"
 
 #include <cmath>
 #include <limits>
@@ -8,9 +8,9 @@ namespace quendar {
 
 namespace {
 
-// Coordinates wrap as 32-bit two's complement and the flight counters as
-// 64-bit, as the original integer types do; C++20 makes both conversions
-// well defined.
+// Coordinates are 32-bit and the flight counters 64-bit, and both wrap as
+// two's complement when pushed past their range (a flight left to run for
+// years); C++20 makes both conversions well defined.
 constexpr std::int32_t Add(std::int32_t a, std::int64_t b) {
     return static_cast<std::int32_t>(static_cast<std::int64_t>(a) + b);
 }
@@ -44,14 +44,14 @@ long double ToRadians(std::int32_t degrees) {
     return degrees * kPi / 180;
 }
 
-Timer::Timer(TimerId id, Toolkit& toolkit)
+Timer::Timer(TimerId id, Services& services)
     : id_(id),
       interval_(LayoutOf(id).Interval),
       enabled_(LayoutOf(id).Enabled),
-      toolkit_(&toolkit) {}
+      services_(&services) {}
 
-TForm1::TForm1(Toolkit& toolkit)
-    : toolkit_(toolkit),
+TForm1::TForm1(Services& services)
+    : services_(services),
       ClientWidth(kWindowLayout.ClientWidth),
       ClientHeight(kWindowLayout.ClientHeight),
       trigDegrees_(0),
@@ -72,8 +72,8 @@ void TForm1::RunTimer(TimerId id) { (this->*Row(kTimers, id).Handler)(); }
 // ---- Set-up and shared steps ----
 
 void TForm1::FormCreate() {
-    toolkit_.Randomize();
-    toolkit_.SetScreenCursor(kEmptyCursor);
+    services_.Randomize();
+    services_.SetScreenCursor(kEmptyCursor);
     Panel2.Width = kFullLife;
     RestBall();
 }
@@ -105,7 +105,7 @@ void TForm1::Restart() {
 void TForm1::EndGame(std::string_view text) {
     Timer1.SetEnabled(false);
     Timer4.SetEnabled(false);
-    toolkit_.ShowMessage(text);
+    services_.ShowMessage(text);
     Image2.Visible = false;
     Panel2.Width = kFullLife;
 }
@@ -226,11 +226,11 @@ void TForm1::Timer2Timer() {
             return;
     }
     // Blocked at a side of the box: draw again, which may block again.
-    vars.Direction = static_cast<std::uint8_t>(toolkit_.Random(kDirections));
+    vars.Direction = static_cast<std::uint8_t>(services_.Random(kDirections));
 }
 
 void TForm1::Timer3Timer() {
-    vars.Direction = static_cast<std::uint8_t>(toolkit_.Random(kDirections));
+    vars.Direction = static_cast<std::uint8_t>(services_.Random(kDirections));
 }
 
 void TForm1::Vurdu() {

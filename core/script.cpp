@@ -1,10 +1,10 @@
-#include "replay.h"
+#include "script.h"
 
 #include <charconv>
 #include <istream>
 #include <ostream>
 
-namespace quendar::replay {
+namespace quendar {
 
 namespace {
 
@@ -218,115 +218,11 @@ std::string Format(const Command& command) {
     return std::visit(Formatter{pair, one}, command);
 }
 
-Engine::Engine() : form_(*this) {
-    // The timers that are on at creation start counting now.
-    for (const TimerId id : AllOf<TimerId>())
-        if (const Timer& timer = form_.TimerOf(id); timer.Enabled())
-            due_[IndexOf(id)] = now_ + timer.Interval();
-    form_.FormCreate();
-}
-
-void Engine::TimerSwitched(TimerId timer, bool enabled) {
-    if (enabled) due_[IndexOf(timer)] = now_ + form_.TimerOf(timer).Interval();
-}
-
-void Engine::Randomize() {
-    rng_.Seed(static_cast<std::uint64_t>(now_));  // the virtual clock is the clock
-}
-
-std::int32_t Engine::Random(std::int32_t range) {
-    if (forced_.empty()) return rng_.Next(range);
-    const std::int32_t value = forced_.front();
-    forced_.pop_front();
-    return value;
-}
-
-void Engine::ShowMessage(std::string_view text) {
-    if (hold_ > 0 && openBoxes_ == kMaxOpenMessages)
-        throw BadInput("more than " + std::to_string(kMaxOpenMessages) + " message boxes open at once");
-    messages_.emplace_back(text);
-    if (hold_ == 0) return;
-    // The box's own event loop keeps the other timers ticking until dismissed.
-    ++openBoxes_;
-    RunUntil(now_ + hold_);
-    --openBoxes_;
-}
-
-void Engine::RunUntil(std::int64_t end) {
-    for (;;) {
-        std::optional<TimerId> next;
-        for (const TimerId id : AllOf<TimerId>()) {
-            const std::int64_t due = due_[IndexOf(id)];
-            if (form_.TimerOf(id).Enabled() && due <= end &&
-                (!next || due < due_[IndexOf(*next)]))
-                next = id;
-        }
-        if (!next) break;
-        std::int64_t& due = due_[IndexOf(*next)];
-        now_ = due;
-        due += form_.TimerOf(*next).Interval();
-        form_.RunTimer(*next);
-    }
-    if (now_ < end) now_ = end;
-}
-
-void Engine::Advance(std::int64_t ms) { RunUntil(now_ + ms); }
-
-void Engine::Apply(const Command& command) {
-    struct Applier {
-        Engine& engine;
-        TForm1& form;
-        void operator()(const Seed& c) const { engine.rng_.Seed(c.value); }
-        void operator()(const command::Random& c) const {
-            engine.forced_.insert(engine.forced_.end(), c.values.begin(), c.values.end());
-        }
-        void operator()(const Key& c) const { form.FormKeyDown(c.code, 0); }
-        void operator()(const MouseDown& c) const {
-            if (ReachesForm(form, c.x, c.y)) form.FormMouseDown(MouseButton::Left, 0, c.x, c.y);
-        }
-        void operator()(const MouseMove& c) const {
-            if (ReachesForm(form, c.x, c.y)) form.FormMouseMove(0, c.x, c.y);
-        }
-        void operator()(const Tick& c) const { form.RunTimer(c.timer); }
-        void operator()(const command::Advance& c) const { engine.Advance(c.ms); }
-        void operator()(const Hold& c) const { engine.hold_ = c.ms; }
-        void operator()(const SetVariable& c) const {
-            Variables& v = form.vars;
-            switch (c.variable) {
-                case Variable::Angle: v.Angle = c.value; break;
-                case Variable::Step: v.Step = c.value; break;
-                case Variable::OriginX: v.OriginX = static_cast<std::int32_t>(c.value); break;
-                case Variable::OriginY: v.OriginY = static_cast<std::int32_t>(c.value); break;
-                case Variable::Direction: v.Direction = static_cast<std::uint8_t>(c.value); break;
-            }
-        }
-        void operator()(const SetElement& c) const {
-            Element& e = form.ElementOf(c.element);
-            switch (c.field) {
-                case Field::Left: e.Left = c.value; break;
-                case Field::Top: e.Top = c.value; break;
-                case Field::Width: e.Width = c.value; break;
-                case Field::Height: e.Height = c.value; break;
-                case Field::Visible: e.Visible = c.value == 1; break;
-            }
-        }
-        void operator()(const SetTimer& c) const { form.TimerOf(c.timer).SetEnabled(c.enabled); }
-    };
-    std::visit(Applier{*this, form_}, command);
-}
-
-std::vector<std::string> Engine::TakeMessages() {
-    std::vector<std::string> taken;
-    taken.swap(messages_);
-    return taken;
-}
-
-std::string Engine::TakeStateLine() {
-    const TForm1& f = form_;
+std::string StateLine(std::int64_t t, const TForm1& f, const std::vector<std::string>& messages) {
     const Variables& v = f.vars;
     std::string line;
     line.reserve(512);
-    line += "{\"t\":" + std::to_string(now_) + ",";
+    line += "{\"t\":" + std::to_string(t) + ",";
     for (const ElementId id : AllOf<ElementId>())
         if (kElements[IndexOf(id)].Played)
             AppendElement(line, NameOf(id), f.ElementOf(id));
@@ -341,7 +237,6 @@ std::string Engine::TakeStateLine() {
             ",\"OriginX\":" + std::to_string(v.OriginX) + ",\"OriginY\":" +
             std::to_string(v.OriginY) + ",\"Direction\":" + std::to_string(v.Direction) +
             ",\"messages\":[";
-    const std::vector<std::string> messages = TakeMessages();
     for (std::size_t i = 0; i < messages.size(); ++i) {
         if (i) line += ',';
         AppendJsonString(line, messages[i]);
@@ -366,26 +261,4 @@ bool ReadLine(std::istream& in, std::string& line, bool& tooLong) {
     }
 }
 
-int Run(std::istream& in, std::ostream& out, std::ostream& err) {
-    Engine engine;
-    out << engine.TakeStateLine() << '\n';
-    std::string line;
-    bool tooLong = false;
-    for (long number = 1; ReadLine(in, line, tooLong); ++number) {
-        try {
-            if (tooLong) throw BadInput("line longer than " + std::to_string(kMaxLineBytes) + " bytes");
-            const std::optional<Command> command = Parse(line);
-            if (!command) continue;
-            engine.Apply(*command);
-        } catch (const BadInput& e) {
-            out.flush();
-            err << "line " << number << ": " << e.what() << '\n';
-            return 2;
-        }
-        out << engine.TakeStateLine() << '\n';
-    }
-    out.flush();
-    return 0;
-}
-
-}  // namespace quendar::replay
+}  // namespace quendar

@@ -1,5 +1,5 @@
 // The game's pictures, decoded from the XPM sources in assets/ that the build
-// compiles in.
+// compiles in, for every front-end that draws pixels itself.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,7 @@
 
 #include "layout.h"
 
-namespace quendar::web {
+namespace quendar {
 
 // Straight RGBA, one 32-bit word a pixel in memory order R, G, B, A.
 struct Picture {
@@ -28,4 +28,10 @@ inline constexpr bool Opaque(std::uint32_t rgba) { return (rgba >> 24) != 0; }
 // its bottom-left pixel.
 Picture LoadPicture(const LayoutEntry& entry);
 
-}  // namespace quendar::web
+// A stored picture's natural size, without decoding its pixels.
+struct Size {
+    int width = 0, height = 0;
+};
+Size PictureSize(PictureId id);
+
+}  // namespace quendar

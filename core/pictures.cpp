@@ -1,8 +1,9 @@
 #include "pictures.h"
 
+#include <array>
 #include <string_view>
 
-namespace quendar::web {
+namespace quendar {
 
 namespace {
 
@@ -21,16 +22,23 @@ int Hex(char c) {
     return 0;
 }
 
-// Decodes the XPM subset that assets/make_xpm.py writes: one character a
-// pixel, colours as "#RRGGBB" or "None".
-Picture Decode(const char* const* xpm) {
-    Picture p;
-    int header[4] = {};  // width, height, colours, characters a pixel
+// The numbers at the start of an XPM's first line: width, height, colours,
+// characters a pixel.
+std::array<int, 4> Header(const char* const* xpm) {
+    std::array<int, 4> header{};
     const char* c = xpm[0];
     for (int& value : header) {
         while (*c == ' ') ++c;
         while (*c >= '0' && *c <= '9') value = value * 10 + (*c++ - '0');
     }
+    return header;
+}
+
+// Decodes the XPM subset that assets/make_xpm.py writes: one character a
+// pixel, colours as "#RRGGBB" or "None".
+Picture Decode(const char* const* xpm) {
+    Picture p;
+    const std::array<int, 4> header = Header(xpm);
     p.width = header[0];
     p.height = header[1];
     const int colours = header[2];
@@ -81,4 +89,11 @@ Picture LoadPicture(const LayoutEntry& entry) {
     return p;
 }
 
-}  // namespace quendar::web
+Size PictureSize(PictureId id) {
+    const char* const* source = Source(id);
+    if (!source) return {};
+    const std::array<int, 4> header = Header(source);
+    return {header[0], header[1]};
+}
+
+}  // namespace quendar
