@@ -93,12 +93,18 @@ bool Game::Apply(const Command& command) {
             form.TimerOf(c.timer).SetEnabled(c.enabled);
             return true;
         }
-        // The clock's own.
+        // The clock's and the boxes' own, for the front-end.
         bool operator()(const command::Advance&) const { return false; }
         bool operator()(const Hold&) const { return false; }
+        bool operator()(const HoldDismiss&) const { return false; }
+        bool operator()(const Dismiss&) const { return false; }
+        bool operator()(const At&) const { return false; }
+        bool operator()(const Expect&) const { return false; }
     };
     return std::visit(Applier{*this, form_}, command);
 }
+
+const std::vector<std::string>& Game::Messages() const { return messages_; }
 
 std::vector<std::string> Game::TakeMessages() {
     std::vector<std::string> taken;
@@ -107,12 +113,18 @@ std::vector<std::string> Game::TakeMessages() {
 }
 
 void Game::ShowMessage(std::string_view text) {
-    messages_.emplace_back(text);
+    if (keepMessages_) messages_.emplace_back(text);
+    if (observer_) observer_->Ended(text);
     if (openBoxes_ >= kMaxOpenMessages) return;
-    ++openBoxes_;
     if (observer_) observer_->BoxOpened(text);
+    // Counted down however the box ends, a replay's bad line thrown through
+    // it included.
+    struct Open {
+        int& count;
+        explicit Open(int& c) : count(++c) {}
+        ~Open() { --count; }
+    } open(openBoxes_);
     toolkit_.ShowMessage(text);
-    --openBoxes_;
     if (observer_) observer_->BoxClosed();
 }
 

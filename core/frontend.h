@@ -64,6 +64,8 @@ class Observer {
 public:
     virtual ~Observer() = default;
     virtual void Took(const Command& command) = 0;
+    // Every ending, before its box opens; at the bound no box follows.
+    virtual void Ended(std::string_view) {}
     virtual void BoxOpened(std::string_view text) = 0;
     virtual void BoxClosed() = 0;
 };
@@ -87,8 +89,9 @@ public:
     void Tick(TimerId timer);
 
     // Carries out a command that needs no clock: the input and ticks above,
-    // and seed, random and set. Returns false for the clock's own commands,
-    // which are the front-end's (advance, hold, at, dismiss, expect).
+    // and seed, random and set. Returns false for the clock's and the boxes'
+    // own commands, which are the front-end's (advance, hold, at, dismiss,
+    // expect).
     bool Apply(const Command& command);
 
     int OpenBoxes() const { return openBoxes_; }
@@ -96,8 +99,13 @@ public:
     // For tests and tools that set up a scene.
     TForm1& Form() { return form_; }
 
+    // Keeps the texts of the endings for TakeMessages; a live game keeps
+    // none.
+    void KeepMessages() { keepMessages_ = true; }
     // The texts of the endings since the last call, boxes opened or not.
     std::vector<std::string> TakeMessages();
+    // The same, left in place.
+    const std::vector<std::string>& Messages() const;
 
     void SetObserver(Observer* observer) { observer_ = observer; }
 
@@ -119,6 +127,7 @@ private:
     Rng rng_;
     std::deque<std::int32_t> forced_;  // results for the next random draws
     int openBoxes_ = 0;
+    bool keepMessages_ = false;
     std::vector<std::string> messages_;
     TForm1 form_;  // last: its timers report to the members above
 };

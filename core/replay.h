@@ -11,17 +11,27 @@
 
 namespace quendar::replay {
 
+// Where a box held until dismissed gets the lines run beneath it.
+class BoxLines {
+public:
+    virtual ~BoxLines() = default;
+    // Carries out lines until one dismisses the box, or the input ends.
+    virtual void RunBeneathBox() = 0;
+};
+
 // The game on a virtual clock: the toolkit as a replay sees it.
 class Engine final : private Toolkit {
 public:
-    Engine();
+    explicit Engine(BoxLines* boxLines = nullptr);
 
     Game& game() { return game_; }
     TForm1& Form() { return game_.Form(); }
     const TForm1& Form() const { return game_.Form(); }
     std::int64_t Now() const { return now_; }
 
-    // Carries out one command.
+    // Carries out one command. Throws BadInput for a dismiss with no box
+    // held for it or a clock sent backwards, and Mismatch for an expect that
+    // does not hold.
     void Apply(const Command& command);
 
     // Runs the timers for `ms` virtual milliseconds.
@@ -40,14 +50,19 @@ private:
 
     void RunUntil(std::int64_t end);
 
+    BoxLines* boxLines_;
     std::int64_t now_ = 0;
     std::int64_t hold_ = 0;
+    bool holdDismiss_ = false;
     Game game_;
     TimerClock clock_;
 };
 
-// Runs a whole script. Returns the exit status: 0, or 2 after reporting bad
-// input as "line N: ..." on `err`.
+// Runs a whole script. Returns the exit status: 0; 2 after reporting bad
+// input as "line N: ..." on `err`; 3 after reporting an expect that does not
+// hold, likewise.
+inline constexpr int kBadInputStatus = 2;
+inline constexpr int kMismatchStatus = 3;
 int Run(std::istream& in, std::ostream& out, std::ostream& err);
 
 }  // namespace quendar::replay

@@ -132,7 +132,17 @@ Command ParseWords(const std::vector<std::string_view>& words) {
     }
     if (verb == "hold") {
         ExpectArgs(words, 1);
+        if (words[1] == "dismiss") return HoldDismiss{};
         return Hold{ParseNumber(words[1], 0, kMaxHold)};
+    }
+    if (verb == "expect") throw BadInput("missing argument to expect");
+    if (verb == "dismiss") {
+        ExpectArgs(words, 0);
+        return Dismiss{};
+    }
+    if (verb == "at") {
+        ExpectArgs(words, 1);
+        return At{ParseNumber(words[1], 0, kMaxAt)};
     }
     if (verb == "set") {
         ExpectArgs(words, 2);
@@ -173,6 +183,14 @@ void AppendElement(std::string& out, std::string_view name, const Element& e) {
 std::optional<Command> Parse(std::string_view line) {
     if (line.find('\0') != std::string_view::npos) throw BadInput("NUL byte");
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // scripts saved on Windows
+    // The rest of an expect line is a state line, '#' and all.
+    constexpr std::string_view kExpect = "expect ";
+    if (const std::size_t start = line.find_first_not_of(" \t");
+        start != std::string_view::npos && line.substr(start).starts_with(kExpect)) {
+        const std::string_view state = line.substr(start + kExpect.size());
+        if (state.empty()) throw BadInput("missing argument to expect");
+        return Expect{std::string(state)};
+    }
     const std::vector<std::string_view> words = SplitWords(line);
     if (words.empty()) return std::nullopt;
     return ParseWords(words);
@@ -214,6 +232,10 @@ std::string Format(const Command& command) {
         std::string operator()(const SetTimer& c) const {
             return One("set " + std::string(NameOf(c.timer)) + ".Enabled", int{c.enabled});
         }
+        std::string operator()(const HoldDismiss&) const { return "hold dismiss"; }
+        std::string operator()(const Dismiss&) const { return "dismiss"; }
+        std::string operator()(const At& c) const { return One("at", c.ms); }
+        std::string operator()(const Expect& c) const { return "expect " + c.line; }
     };
     return std::visit(Formatter{pair, one}, command);
 }
@@ -245,14 +267,40 @@ std::string StateLine(std::int64_t t, const TForm1& f, const std::vector<std::st
     return line;
 }
 
-bool ReadLine(std::istream& in, std::string& line, bool& tooLong) {
+namespace {
+constexpr std::string_view kHeaderStart = "# Quendar recording, format ";
+}  // namespace
+
+std::string RecordingHeader(std::string_view programVersion) {
+    return std::string(kHeaderStart) + std::to_string(kRecordingFormat) + ", quendar " +
+           std::string(programVersion);
+}
+
+bool CheckHeader(std::string_view line) {
+    if (!line.starts_with(kHeaderStart)) return false;
+    line.remove_prefix(kHeaderStart.size());
+    const std::size_t end = line.find_first_not_of("0123456789");
+    const std::string_view digits = line.substr(0, end);
+    if (digits.empty() || digits.size() > 9) throw BadInput("unreadable recording format");
+    if (const int format = std::stoi(std::string(digits)); format > kRecordingFormat)
+        throw BadInput("recording format " + std::to_string(format) +
+                       " is newer than this program reads (" + std::to_string(kRecordingFormat) +
+                       ")");
+    return true;
+}
+
+bool ReadLine(std::istream& in, std::string& line, bool& tooLong, bool* ended) {
     line.clear();
     tooLong = false;
+    if (ended) *ended = false;
     std::streambuf* buf = in.rdbuf();
     for (;;) {
         const int c = buf->sbumpc();
         if (c == std::char_traits<char>::eof()) return !line.empty() || tooLong;
-        if (c == '\n') return true;
+        if (c == '\n') {
+            if (ended) *ended = true;
+            return true;
+        }
         if (line.size() == kMaxLineBytes) {
             tooLong = true;  // stop here; the rest of the input is never read
             return true;

@@ -26,6 +26,7 @@ struct BadInput : std::runtime_error {
 inline constexpr std::size_t kMaxLineBytes = 4096;
 inline constexpr std::int64_t kMaxAdvance = 2147483647;
 inline constexpr std::int64_t kMaxHold = 3600000;
+inline constexpr std::int64_t kMaxAt = INT64_MAX / 2;
 
 // One command of a script, as live input or the clock would deliver it.
 namespace command {
@@ -80,11 +81,41 @@ struct SetTimer {
     bool enabled;
     friend bool operator==(const SetTimer&, const SetTimer&) = default;
 };
+
+// What live play adds, for recordings.
+struct HoldDismiss {  // boxes stay open until a dismiss line
+    friend bool operator==(const HoldDismiss&, const HoldDismiss&) = default;
+};
+struct Dismiss {  // the newest open box is closed now
+    friend bool operator==(const Dismiss&, const Dismiss&) = default;
+};
+struct At {  // the clock moves on to this time without running a timer
+    std::int64_t ms;
+    friend bool operator==(const At&, const At&) = default;
+};
+struct Expect {  // the state line, byte for byte, as it would be printed now
+    std::string line;
+    friend bool operator==(const Expect&, const Expect&) = default;
+};
 }  // namespace command
 
 using Command = std::variant<command::Seed, command::Random, command::Key, command::MouseDown,
                              command::MouseMove, command::Tick, command::Advance, command::Hold,
-                             command::SetVariable, command::SetElement, command::SetTimer>;
+                             command::SetVariable, command::SetElement, command::SetTimer,
+                             command::HoldDismiss, command::Dismiss, command::At, command::Expect>;
+
+// A script whose checks fail: the replay differs from what was recorded.
+struct Mismatch : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// A recording's first line names the program, the format and the program's
+// version; a newer format than kRecordingFormat is refused.
+inline constexpr int kRecordingFormat = 1;
+std::string RecordingHeader(std::string_view programVersion);
+// Whether `line` is a recording's header. Throws BadInput for the header of
+// a newer format.
+bool CheckHeader(std::string_view line);
 
 // One script line (without its newline) as a command; nothing for a blank or
 // comment-only line. Throws BadInput, with the reason, for a line that is not
@@ -96,8 +127,9 @@ std::string Format(const Command& command);
 
 // Reads one script line of at most kMaxLineBytes (the newline not counted).
 // Returns false at the end of input. A longer line sets `tooLong` and is cut
-// there; nothing after it is read.
-bool ReadLine(std::istream& in, std::string& line, bool& tooLong);
+// there; nothing after it is read. `ended`, if given, says whether the line
+// had its newline.
+bool ReadLine(std::istream& in, std::string& line, bool& tooLong, bool* ended = nullptr);
 
 // The state at virtual time `t` and the texts of the endings since the last
 // line, as one line of JSON without its newline: what the replay prints

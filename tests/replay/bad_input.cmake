@@ -131,6 +131,42 @@ bad("key 39\n##${long}\nkey 39\n" "line 2: line longer than 4096 bytes")
 bad("key 39\nkey 39 ${long}\n" "line 2: line longer than 4096 bytes")
 bad("key 39\n${long}xy" "line 2: line longer than 4096 bytes")
 
+# Bad recordings. Lines run beneath a held box print before the line that
+# opened it, so only the status and the diagnostics are checked here; the
+# diagnostics must start with `expected`.
+function(bad_recording script status expected)
+  math(EXPR count "${count} + 1")
+  set(count ${count} PARENT_SCOPE)
+  set(file "${WORK_DIR}/case${count}.replay")
+  file(WRITE "${file}" "${script}")
+  execute_process(COMMAND ${EMULATOR} "${TOOL}" "${file}"
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  string(FIND "${err}" "${expected}" at)
+  if(NOT rc EQUAL status OR NOT at EQUAL 0)
+    set(failures "${failures}case ${count} (${file}):\n  exit status ${rc}, expected ${status}\n  standard error: ${err}  expected to start: ${expected}\n" PARENT_SCOPE)
+  endif()
+endfunction()
+
+set(header "# Quendar recording, format 1, quendar 2.0\nhold dismiss\nseed 7\n")
+bad("dismiss\n" "line 1: no message box is open to dismiss")
+bad("at 100\nat 99\n" "line 2: at 99 is before the clock's 100")
+bad("advance 50\nat 49\n" "line 2: at 49 is before the clock's 50")
+bad("at -1\n" "line 1: -1 is out of range (0 to 4611686018427387903)")
+bad("hold dismiss now\n" "line 1: extra argument 'now'")
+bad("expect\n" "line 1: missing argument to expect")
+bad_recording("# Quendar recording, format 2, quendar 9.0\nhold dismiss\n" 2
+              "line 1: recording format 2 is newer than this program reads (1)\n")
+bad_recording("${header}at 50\ntick Tim" 2 "line 5: recording cut off in the middle of a line\n")
+bad_recording("${header}at 50\ntick Timer2\nexpect {\"t\":50}\n" 3
+              "line 6: the game differs from the recording\n  recorded: {\"t\":50}\n  replayed: {\"t\":50,\"Board\"")
+# Flames land on a paddle as wide as the window every ten seconds, each
+# beneath the box of the last: the 33rd ending opens no box, so the 33rd
+# dismiss finds none.
+string(REPEAT "advance 10000\n" 60 endings)
+string(REPEAT "dismiss\n" 33 dismisses)
+bad_recording("${header}set Board.Left 0\nset Board.Width 370\n${endings}${dismisses}" 2
+              "line 98: no message box is open to dismiss\n")
+
 if(failures)
   message(FATAL_ERROR "${failures}")
 endif()
