@@ -110,4 +110,53 @@ void CheckExpect(const command::Expect& expect, std::int64_t now, const Game& ga
                        "\n  replayed: " + state);
 }
 
+Player::Player(Game& game, std::string recording)
+    : game_(game), playback_(std::move(recording)) {
+    // Texts are taken after every line, as the replay prints them, so that
+    // checks see the same.
+    game_.KeepMessages();
+    ReadAhead();
+}
+
+// A bad line is reported when its turn comes, after the lines before it.
+void Player::ReadAhead() {
+    try {
+        next_ = playback_.Next();
+    } catch (const BadInput& e) {
+        next_.reset();
+        error_ = e.what();
+        errorLine_ = playback_.Line();
+    }
+}
+
+std::optional<std::int64_t> Player::NextAt() const {
+    if (next_) return next_->at;
+    if (!error_.empty()) return 0;
+    return std::nullopt;
+}
+
+void Player::RunNext(const std::function<void()>& dismiss) {
+    if (!next_) {
+        if (error_.empty()) return;
+        line_ = errorLine_;
+        throw BadInput(error_);
+    }
+    const Playback::Step step = std::move(*next_);
+    line_ = step.line;
+    // Read on first: the command may run the next ones beneath its box.
+    ReadAhead();
+    const Command& command = step.command;
+    if (game_.Apply(command)) {
+    } else if (std::holds_alternative<command::Dismiss>(command)) {
+        if (game_.OpenBoxes() == 0) throw BadInput("no message box is open to dismiss");
+        dismiss();
+    } else if (const auto* expect = std::get_if<command::Expect>(&command)) {
+        CheckExpect(*expect, step.at, game_);
+    } else if (std::holds_alternative<command::Advance>(command) ||
+               std::holds_alternative<command::Hold>(command)) {
+        throw BadInput(Format(command) + " belongs in a script for quendar-replay, not a recording");
+    }
+    game_.TakeMessages();
+}
+
 }  // namespace quendar

@@ -92,4 +92,36 @@ private:
 // Checks an expect line against the game as it is now; throws Mismatch.
 void CheckExpect(const command::Expect& expect, std::int64_t now, const Game& game);
 
+// Plays a recording into a live front-end's game, a command at a time, at
+// the recording's pace: the front-end asks when the next is due, and runs it
+// then. A command may open a box whose loop runs the next ones beneath it,
+// so RunNext is re-entered from within itself, as a live window's handlers
+// are; the front-end keeps one timer for it. The front-end's own timers and
+// the player's input stay off meanwhile: every tick and input comes from
+// the recording.
+class Player {
+public:
+    Player(Game& game, std::string recording);
+
+    // When the next command is due, on the recording's clock; nothing once
+    // all have run.
+    std::optional<std::int64_t> NextAt() const;
+    // Runs the next command; `dismiss` closes the newest box. After a
+    // dismiss, let the box's loop return before the next. Throws BadInput
+    // for a bad or out-of-place line and Mismatch for a check that does not
+    // hold; `Line()` names the line.
+    void RunNext(const std::function<void()>& dismiss);
+    long Line() const { return line_; }
+
+private:
+    void ReadAhead();
+
+    Game& game_;
+    Playback playback_;
+    std::optional<Playback::Step> next_;
+    long line_ = 0;
+    std::string error_;  // the bad line ahead, if any
+    long errorLine_ = 0;
+};
+
 }  // namespace quendar

@@ -26,8 +26,11 @@ bool AnswersHelpOrVersion(int argc, char** argv) {
                      "Plays a script of commands against the game on a virtual clock, read\n"
                      "from FILE or, without one, from standard input, and prints the game's\n"
                      "state as one line of JSON after start-up and after every command.\n"
-                     "A bad line stops it with exit status 2. See quendar-replay(6) for the\n"
-                     "script language and the output.\n"
+                     "A recording made by quendar --record is such a script; it checks\n"
+                     "itself as it goes.\n"
+                     "A bad line stops it with exit status 2, a check that does not hold\n"
+                     "with status 3. See quendar-replay(6) for the script language and\n"
+                     "the output.\n"
                      "\n"
                      "  --help     print this text and exit\n"
                      "  --version  print the version and exit\n";

@@ -41,6 +41,7 @@ public:
 
     int deepest = 0;
     int endings = 0;
+    const TForm1& Form() const { return game_.Form(); }
 
 private:
     void ShowMessage(std::string_view) override {
@@ -101,6 +102,78 @@ TEST(RecordTest, LiveGamesReplayWithEveryCheckHolding) {
         const std::string printed = out.str();
         EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'),
                   std::count(file.begin(), file.end(), '\n'));
+    }
+}
+
+// A front-end playing a recording as the window does: the recording's
+// commands run one at a time, the ones after an ending beneath its box, until
+// a dismiss closes the newest box.
+class PlayingGame final : private Toolkit {
+public:
+    explicit PlayingGame(std::string recording)
+        : game_(static_cast<Toolkit&>(*this)), player_(game_, std::move(recording)) {
+        game_.Create();
+    }
+
+    void Play() { RunUntilClosed(nullptr); }
+    const TForm1& Form() const { return game_.Form(); }
+    long Line() const { return player_.Line(); }
+
+private:
+    void ShowMessage(std::string_view) override {
+        bool closed = false;
+        RunUntilClosed(&closed);
+    }
+    void HideCursor() override {}
+    std::uint32_t ClockSeed() override { return 0; }
+    void TimerSwitched(TimerId, bool) override {}  // every tick comes from the recording
+
+    void RunUntilClosed(bool* closed) {
+        boxes_.push_back(closed);
+        while (!(closed && *closed) && player_.NextAt())
+            player_.RunNext([this] { *boxes_.back() = true; });
+        boxes_.pop_back();
+    }
+
+    Game game_;
+    Player player_;
+    std::vector<bool*> boxes_;
+};
+
+TEST(RecordTest, PlayedBackEndsAsTheLiveGame) {
+    std::string file;
+    LiveGame live(3, file);
+    live.Play(8000);
+    ASSERT_GE(live.deepest, 2);
+    PlayingGame played(file);
+    played.Play();
+    EXPECT_EQ(StateLine(0, played.Form(), {}), StateLine(0, live.Form(), {}));
+}
+
+// A recording that went wrong stops playing at the line that shows it.
+TEST(RecordTest, PlayingBackStopsAtTheFirstBadLine) {
+    const std::string header = RecordingHeader("test") + "\nhold dismiss\nseed 7\n";
+    const struct {
+        std::string tail;
+        long line;
+        std::string_view error;
+    } cases[] = {
+        {"at 50\ntick Timer2\nexpect {}\n", 6, "the game differs from the recording"},
+        {"at 50\nat 40\n", 5, "at 40 is before the clock's 50"},
+        {"dismiss\n", 4, "no message box is open to dismiss"},
+        {"advance 50\n", 4, "advance 50 belongs in a script for quendar-replay"},
+        {"at 50\ntick Tim", 5, "recording cut off in the middle of a line"},
+    };
+    for (const auto& c : cases) {
+        PlayingGame playing(header + c.tail);
+        std::string message;
+        try {
+            playing.Play();
+        } catch (const std::runtime_error& e) {
+            message = e.what();
+        }
+        EXPECT_TRUE(message.starts_with(c.error)) << c.tail << ": " << message;
+        EXPECT_EQ(playing.Line(), c.line) << c.tail;
     }
 }
 
