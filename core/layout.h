@@ -1,7 +1,7 @@
 // The window's stored layout: the one table that both the game and the
 // window are built from. Every name, place, size, colour and interval of the
 // window's parts lives here; the numbers of the rules of play are named
-// beside the rules that use them, in main.cpp.
+// beside the rules that use them, in game.cpp.
 #pragma once
 
 #include <array>

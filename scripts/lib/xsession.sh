@@ -4,11 +4,11 @@
 # game ($game_pid, once the caller sets it) and the X server.
 #
 # start_xvfb [Xvfb options...]
-#   Starts Xvfb on a display number it picks itself, so that runs side by side
-#   never collide; waits until it is up; exports DISPLAY. Clears what would
-#   send Qt to another display. Returns 1, with the server's own words on
-#   stderr, if it does not start. Under CTest, where QUENDAR_TEST_DISPLAY_FILE
-#   names the shared test server's display file, it uses that server instead
+#   Starts a private Xvfb (launch_xvfb in xvfb.sh), ended at exit, and waits
+#   until it is up; exports DISPLAY and clears what would send Qt to another
+#   display. Returns 1, with the server's own words on stderr, if it does not
+#   start. Under CTest, where QUENDAR_TEST_DISPLAY_FILE names the shared test
+#   server's display file (tests/x11/xserver.sh), it uses that server instead
 #   (1600 by 1200 at 96 dpi) and ignores the options.
 #
 # fail MESSAGE
@@ -19,6 +19,8 @@
 #   Waits up to 5 s until client point (x, y) shows that colour, taking fresh
 #   shots; fails naming WHAT if it does not. The caller defines snap (take a
 #   shot) and pixel X Y (a client point's colour in the last shot).
+
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
 
 work=$(mktemp -d)
 game_pid=
@@ -48,18 +50,7 @@ start_xvfb() {
     export DISPLAY=":$(head -n 1 "$QUENDAR_TEST_DISPLAY_FILE")"
     return 0
   fi
-  Xvfb -displayfd 3 -nolisten tcp "$@" 3>"$work/display" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
-  local _
-  for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  if [ ! -s "$work/display" ]; then
-    echo "Xvfb did not start: $(cat "$work/xvfb.log")" >&2
-    return 1
-  fi
+  launch_xvfb "$work" "$@" || return 1
   export DISPLAY=":$(head -n 1 "$work/display")"
 }
 

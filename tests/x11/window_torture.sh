@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# scripts/window-torture.sh [SECONDS]: plays the real window in a virtual X
+# tests/x11/window_torture.sh [SECONDS]: plays the real window in a virtual X
 # server of its own with SECONDS (default 120) of random keys, pointer moves
 # and presses, dismissing the message boxes as they come, then closes it. It
 # must not crash, must exit with status 0, and its peak memory must stay
@@ -8,15 +8,15 @@
 # the program within 1 s with status 0. Exit status: 0 passed, 1 failed, 77
 # the boxes could not be stacked (the flames kept missing; very rare).
 #
-#   scripts/window-torture.sh [SECONDS]             builds quendar in build/ first
-#   scripts/window-torture.sh --bin QUENDAR X11_CLOSE [SECONDS]   (as CTest runs it)
+#   tests/x11/window_torture.sh [SECONDS]        builds quendar in build/ first
+#   tests/x11/window_torture.sh --bin QUENDAR X11_CLOSE [SECONDS]   (as CTest runs it)
 #
 #   QUENDAR_TORTURE_SEED   seed of the random input (default: from the clock)
 #   QUENDAR_TORTURE_SANITIZED=1  for sanitizer builds: no memory check (their
 #                          allocator keeps freed memory in quarantine), and 3 s
 #                          instead of 1 s to end (the leak check runs at exit)
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 if [ "${1:-}" = --bin ]; then
   quendar=$2 x11_close=$3
