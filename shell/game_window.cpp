@@ -1,18 +1,20 @@
 #include "game_window.h"
 
-#include <QCloseEvent>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDateTime>
 #include <QEventLoop>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QStyle>
@@ -20,47 +22,58 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <utility>
-
-#include "element_view.h"
 
 namespace quendar {
 
 namespace {
 
-// Key codes as the game knows them (the desktop's virtual-key codes).
-std::uint16_t VirtualKey(int key) {
+// The Windows key codes of the keys the game reads; 0 for the rest.
+unsigned WindowsKeyCode(int key) {
     switch (key) {
-        case Qt::Key_Left: return kKeyLeft;
-        case Qt::Key_Right: return kKeyRight;
+        case Qt::Key_Left: return 37;
+        case Qt::Key_Right: return 39;
         case Qt::Key_Return:
-        case Qt::Key_Enter: return kKeyEnter;
-        case Qt::Key_Up: return 38;
-        case Qt::Key_Down: return 40;
-        case Qt::Key_Backspace: return 8;
-        case Qt::Key_Tab: return 9;
-        case Qt::Key_Escape: return 27;
-        case Qt::Key_Space: return 32;
-        default: break;
+        case Qt::Key_Enter: return 13;
+        default: return 0;
     }
-    // Digits and letters share their codes.
-    if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z))
-        return static_cast<std::uint16_t>(key);
-    return 0;
 }
 
-// The shift-state bits in the original toolkit's order: Shift, Alt, Ctrl,
-// then the left, right and middle buttons.
-ShiftState ShiftOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = {}) {
-    ShiftState shift = 0;
-    if (modifiers & Qt::ShiftModifier) shift |= 1u << 0;
-    if (modifiers & Qt::AltModifier) shift |= 1u << 1;
-    if (modifiers & Qt::ControlModifier) shift |= 1u << 2;
-    if (buttons & Qt::LeftButton) shift |= 1u << 3;
-    if (buttons & Qt::RightButton) shift |= 1u << 4;
-    if (buttons & Qt::MiddleButton) shift |= 1u << 5;
-    return shift;
+std::int32_t ClientCoordinate(qreal value) {
+    return static_cast<std::int32_t>(std::floor(value));
+}
+
+QRect ToQRect(const Rect& r) {
+    return QRect(r.x, r.y, r.w, r.h);
+}
+
+QColor ToQColor(Rgb rgb) {
+    return QColor(rgb.r, rgb.g, rgb.b);
+}
+
+bool SameLayer(const Layer& a, const Layer& b) {
+    return a.kind == b.kind && a.name == b.name && a.clip == b.clip && a.color == b.color &&
+           a.picture == b.picture && a.place == b.place && a.textColor == b.textColor &&
+           a.text == b.text && a.textBox == b.textBox;
+}
+
+const Layer* Named(const Scene& scene, std::string_view name) {
+    for (const Layer& layer : scene)
+        if (layer.name == name) return &layer;
+    return nullptr;
+}
+
+// Where `after` paints otherwise than `before`: each layer that came, went or
+// changed, at its old place and its new one. A layer paints nothing outside
+// its clip.
+QRegion Changed(const Scene& before, const Scene& after) {
+    QRegion region;
+    for (const Layer& old : before)
+        if (const Layer* now = Named(after, old.name); !now || !SameLayer(old, *now))
+            region += ToQRect(old.clip);
+    for (const Layer& now : after)
+        if (const Layer* old = Named(before, now.name); !old || !SameLayer(*old, now))
+            region += ToQRect(now.clip);
+    return region;
 }
 
 // How wide a dialog must be for a window manager to show `caption` in full:
@@ -74,10 +87,6 @@ int CaptionWidth(const QString& caption) {
     const QFontMetrics metrics(font);
     const int button = metrics.height() + 10;
     return metrics.horizontalAdvance(caption) + 4 * button + 2 * metrics.height();
-}
-
-std::int32_t ClientCoordinate(qreal value) {
-    return static_cast<std::int32_t>(std::floor(value));
 }
 
 bool OnWayland() {
@@ -115,10 +124,10 @@ private:
     bool widened_ = false;
 };
 
-// While message boxes are open, keeps input from every window but the newest
-// box: modal by hand rather than by Qt, since a window under a Qt modal box
-// never hears the window manager ask it to close, and closing the game ends
-// it at any time.
+// While message boxes are open, keeps input from every box but the newest:
+// modal by hand rather than by Qt, since a window under a Qt modal box never
+// hears the window manager ask it to close, and closing the game ends it at
+// any time. What reaches the game window is the game's to turn down.
 class BoxInputFilter : public QObject {
 public:
     BoxInputFilter(QWidget* game, const std::vector<QMessageBox*>& boxes)
@@ -130,6 +139,12 @@ protected:
         QWidget* const window = static_cast<QWidget*>(watched)->window();
         QMessageBox* const newest = boxes_.back();
         if (window == newest) return false;
+        if (event->type() == QEvent::WindowActivate) {
+            // The newest box keeps the keyboard.
+            if (newest->isVisible()) newest->activateWindow();
+            return false;
+        }
+        if (window == game_) return false;
         switch (event->type()) {
             case QEvent::KeyPress:
             case QEvent::KeyRelease:
@@ -141,15 +156,9 @@ protected:
             case QEvent::Wheel:
             case QEvent::ContextMenu: return true;
             case QEvent::Close:
-                // Closing the game window ends the game, boxes or not; a box
-                // under the newest one waits its turn.
-                if (window == game_) return false;
+                // A box under the newest one waits its turn.
                 event->ignore();
                 return true;
-            case QEvent::WindowActivate:
-                // The newest box keeps the keyboard.
-                if (newest->isVisible()) newest->activateWindow();
-                return false;
             default: return false;
         }
     }
@@ -163,6 +172,10 @@ constexpr Qt::WindowStates kFillStates = Qt::WindowMaximized | Qt::WindowFullScr
 
 }  // namespace
 
+QString ToQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 QPoint FramePlace(QSize frame, const QRect& available) {
     if (frame.width() > available.width() || frame.height() > available.height())
         return available.topLeft();
@@ -171,8 +184,10 @@ QPoint FramePlace(QSize frame, const QRect& available) {
 
 GameWindow::GameWindow(QWidget* parent)
     : QWidget(parent),
-      form_(static_cast<Toolkit&>(*this)),
+      game_(static_cast<Toolkit&>(*this)),
+      frame_(kClientRect.w, kClientRect.h, QImage::Format_RGBA8888),
       boxFilter_(new BoxInputFilter(this, boxes_)) {
+    Q_ASSERT(frame_.bytesPerLine() == kClientRect.w * 4);  // the rows Compose writes
     onWayland_ = OnWayland();
     setWindowTitle(ToQString(kWindowLayout.Caption));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -181,10 +196,12 @@ GameWindow::GameWindow(QWidget* parent)
     setWindowIcon(QIcon(QStringLiteral(":/quendar.xpm")));
     setFixedSize(kWindowLayout.ClientWidth, kWindowLayout.ClientHeight);
 
+    // The scene covers the client area; the background shows only where a
+    // compositor holds the window larger for a moment.
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, ToQColor(kWindowLayout.Color));
     setPalette(palette);
-    setAutoFillBackground(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
 
     // Where the font is missing, the nearest sans font of the same pixel size:
     // DejaVu Sans Condensed comes closest to its narrow letters, so the
@@ -195,15 +212,14 @@ GameWindow::GameWindow(QWidget* parent)
     font.setStyleHint(QFont::SansSerif);
     setFont(font);
 
-    // No element takes the focus, so every key comes to the window.
+    // Every key comes to the window.
     setFocusPolicy(Qt::StrongFocus);
     // Moves without a button steer the paddle too.
     setMouseTracking(true);
 
-    buildElements();
     buildTimers();
-    form_.FormCreate();
-    sync();
+    game_.Create();
+    scene_ = SceneOf(form());
 
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
                                     screen()->availableGeometry()));
@@ -240,16 +256,11 @@ bool GameWindow::eventFilter(QObject* watched, QEvent* event) {
     // A Wayland compositor tells where the pointer came into the window but
     // sends no move until it moves again; the paddle follows it from here.
     // Only the window's own entry counts: an element moving away from under a
-    // still pointer is no move, as on X11. Over an element the move would not
-    // have reached the window.
-    if (event->type() == QEvent::Enter && boxes_.empty()) {
+    // still pointer is no move, as on X11.
+    if (event->type() == QEvent::Enter) {
         const QPointF at = static_cast<QEnterEvent*>(event)->position();
-        if (!childAt(at.toPoint())) {
-            form_.FormMouseMove(ShiftOf(QGuiApplication::keyboardModifiers(),
-                                        QGuiApplication::mouseButtons()),
-                                ClientCoordinate(at.x()), ClientCoordinate(at.y()));
-            sync();
-        }
+        game_.PointerMove(ClientCoordinate(at.x()), ClientCoordinate(at.y()));
+        sync();
     }
     // The compositor's answer: a state it has applied.
     if (event->type() == QEvent::WindowStateChange) {
@@ -270,28 +281,16 @@ GameWindow::~GameWindow() {
     if (cursorHidden_) QGuiApplication::restoreOverrideCursor();
 }
 
-void GameWindow::buildElements() {
-    std::map<std::string_view, QWidget*> byName;
-    // Created in the stored order, so each is stacked over the ones before.
-    for (const LayoutEntry& entry : kLayout) {
-        if (entry.kind == Kind::Timer) continue;
-        QWidget* parent = entry.Parent.empty() ? this : byName.at(entry.Parent);
-        byName[entry.Name] = new ElementView(entry, parent);
-    }
-    for (const ElementId id : AllOf<ElementId>())
-        bindings_.push_back({byName.at(NameOf(id)), &form_.ElementOf(id)});
-}
-
 void GameWindow::buildTimers() {
     for (const TimerId id : AllOf<TimerId>()) {
-        const Timer& timer = form_.TimerOf(id);
+        const Timer& timer = form().TimerOf(id);
         auto* qtimer = new QTimer(this);
         qtimer->setInterval(timer.Interval());
         // The flight and the fast timers must keep their pace; the slow ones
         // may be batched with other wake-ups.
         qtimer->setTimerType(timer.Interval() < 1000 ? Qt::PreciseTimer : Qt::CoarseTimer);
         connect(qtimer, &QTimer::timeout, this, [this, id] {
-            form_.RunTimer(id);
+            game_.Tick(id);
             sync();
             emit timerFired(id);
         });
@@ -300,41 +299,74 @@ void GameWindow::buildTimers() {
     }
 }
 
+QRegion GameWindow::takeChanges() {
+    const Scene now = SceneOf(form());
+    const QRegion changed = Changed(scene_, now);
+    scene_ = now;
+    return changed;
+}
+
 void GameWindow::sync() {
-    for (const Binding& binding : bindings_) {
-        const Element& e = *binding.element;
-        binding.widget->setGeometry(e.Left, e.Top, e.Width, e.Height);
-        binding.widget->setVisible(e.Visible);
-    }
+    update(takeChanges());
 }
 
 bool GameWindow::timerRunning(TimerId id) const {
     return timers_.at(IndexOf(id))->isActive();
 }
 
+QFont GameWindow::textFont(const Layer& layer) const {
+    // The stand-in for the layout's font runs a little wider than the label
+    // was made for; its letters close up just enough for the whole line to
+    // show, with a pixel to spare for the last letter's ink.
+    QFont fitted = font();
+    const QString text = ToQString(layer.text);
+    const qreal over = QFontMetricsF(fitted).horizontalAdvance(text) - (layer.textBox.w - 1);
+    if (over > 0 && !text.isEmpty())
+        fitted.setLetterSpacing(QFont::AbsoluteSpacing, -over / text.size());
+    return fitted;
+}
+
+void GameWindow::paintEvent(QPaintEvent* event) {
+    const QRegion client(ToQRect(kClientRect));
+    const QRegion region = event->region();
+    QPainter painter(this);
+    for (const QRect& r : region - client) painter.fillRect(r, palette().window());
+
+    // Composed in logical pixels and scaled nearest-neighbour, so that a
+    // screen of a whole higher ratio shows each pixel as a block of one colour.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    auto* pixels = reinterpret_cast<std::uint32_t*>(frame_.bits());
+    for (const QRect& r : region & client) {
+        Compose(scene_, pictures_, {r.x(), r.y(), r.width(), r.height()}, pixels);
+        painter.drawImage(r, frame_, r);
+    }
+
+    // The labels' text, at the screen's own density.
+    for (const Layer& layer : scene_) {
+        const QRect clip = ToQRect(layer.clip);
+        if (layer.kind != LayerKind::Text || !region.intersects(clip)) continue;
+        painter.setClipRect(clip);
+        painter.setFont(textFont(layer));
+        painter.setPen(ToQColor(layer.textColor));
+        painter.drawText(ToQRect(layer.textBox), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                         ToQString(layer.text));
+    }
+}
+
 void GameWindow::keyPressEvent(QKeyEvent* event) {
-    form_.FormKeyDown(VirtualKey(event->key()), ShiftOf(event->modifiers()));
+    game_.KeyDown(KeyOf(WindowsKeyCode(event->key())));
     sync();
 }
 
 void GameWindow::mousePressEvent(QMouseEvent* event) {
-    MouseButton button;
-    switch (event->button()) {
-        case Qt::LeftButton: button = MouseButton::Left; break;
-        case Qt::RightButton: button = MouseButton::Right; break;
-        case Qt::MiddleButton: button = MouseButton::Middle; break;
-        default: return;  // the game knows only these three
-    }
-    form_.FormMouseDown(button, ShiftOf(event->modifiers(), event->buttons()),
-                        ClientCoordinate(event->position().x()),
-                        ClientCoordinate(event->position().y()));
+    game_.PointerDown(ClientCoordinate(event->position().x()),
+                      ClientCoordinate(event->position().y()));
     sync();
 }
 
 void GameWindow::mouseMoveEvent(QMouseEvent* event) {
-    form_.FormMouseMove(ShiftOf(event->modifiers(), event->buttons()),
-                        ClientCoordinate(event->position().x()),
-                        ClientCoordinate(event->position().y()));
+    game_.PointerMove(ClientCoordinate(event->position().x()),
+                      ClientCoordinate(event->position().y()));
     sync();
 }
 
@@ -360,12 +392,8 @@ bool GameWindow::event(QEvent* event) {
 }
 
 void GameWindow::ShowMessage(std::string_view text) {
-    // Endings left alone go on opening boxes over the open ones; past the
-    // bound an ending goes on without its box.
-    if (boxes_.size() >= static_cast<std::size_t>(kMaxOpenMessages)) return;
     // The scene as it froze, painted before the box's own loop takes over.
-    sync();
-    repaint();
+    repaint(takeChanges());
     CentredMessageBox box(QMessageBox::NoIcon, ToQString(kWindowLayout.ApplicationTitle),
                           ToQString(text), QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
@@ -384,29 +412,23 @@ void GameWindow::ShowMessage(std::string_view text) {
         boxes_.back()->activateWindow();  // the keyboard goes to the box beneath
 }
 
-void GameWindow::Randomize() {
-    rng_.Seed(static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch()));
-}
-
-std::int32_t GameWindow::Random(std::int32_t range) {
-    return rng_.Next(range);
-}
-
-void GameWindow::SetScreenCursor(int shape) {
-    const bool hide = shape == kEmptyCursor;
-    if (hide == cursorHidden_) return;
+void GameWindow::HideCursor() {
+    if (cursorHidden_) return;
     // Application-wide, so it holds over the message boxes as well.
-    if (hide && onWayland_) {
+    if (onWayland_) {
         // Qt's Wayland client sends no image for the blank shape, so the
         // compositor keeps drawing the last one; a clear pixel hides it.
         QPixmap clear(1, 1);
         clear.fill(Qt::transparent);
         QGuiApplication::setOverrideCursor(QCursor(clear));
-    } else if (hide)
+    } else {
         QGuiApplication::setOverrideCursor(Qt::BlankCursor);
-    else
-        QGuiApplication::restoreOverrideCursor();
-    cursorHidden_ = hide;
+    }
+    cursorHidden_ = true;
+}
+
+std::uint32_t GameWindow::ClockSeed() {
+    return static_cast<std::uint32_t>(QDateTime::currentMSecsSinceEpoch());
 }
 
 void GameWindow::TimerSwitched(TimerId id, bool enabled) {

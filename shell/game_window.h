@@ -1,22 +1,27 @@
-// The game's one window. It builds its elements and timers from the stored
-// layout, hands keys, pointer events and timer ticks to the core's handlers,
-// and after each handler shows the elements where the core has put them.
-// It decides no rule of play.
+// The game's one window, a thin Qt adapter over the core's contract: it gives
+// the game a box, a hidden pointer, a seed and five QTimers, hands it keys,
+// pointer events and ticks, and paints the scene the core builds. It decides
+// no rule of play.
 #pragma once
 
+#include <QFont>
+#include <QImage>
+#include <QRegion>
 #include <QWidget>
 #include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
-#include "main.h"
-#include "rng.h"
+#include "frontend.h"
+#include "scene.h"
 
 class QMessageBox;
 class QTimer;
 
 namespace quendar {
+
+QString ToQString(std::string_view text);
 
 // Where a window's frame goes on first showing: centred on the available area
 // when it fits, else at the area's top-left corner, so that the title bar and
@@ -30,21 +35,30 @@ public:
     explicit GameWindow(QWidget* parent = nullptr);
     ~GameWindow() override;
 
-    const TForm1& form() const { return form_; }
+    const Game& game() const { return game_; }
+    Game& game() { return game_; }
+    const TForm1& form() const { return game_.Form(); }
     // For tests and tools that set up a scene: change the form, then sync().
-    TForm1& form() { return form_; }
+    TForm1& form() { return game_.Form(); }
 
-    // Puts every element widget where the form's element is, shown or hidden.
+    // Repaints what changed since the last call: every layer of the scene
+    // that differs, at its old place and its new one. Runs after each handler.
     void sync();
 
     // Whether the Qt timer behind a game timer is counting.
     bool timerRunning(TimerId id) const;
 
+    // The font a Text layer is drawn in: the window's, its letters closed up
+    // where the line would not fit the layer's box.
+    QFont textFont(const Layer& layer) const;
+
 signals:
-    // Emitted after the timer's handler has returned.
+    // Emitted after the timer's handler has returned and its changes are
+    // scheduled for painting.
     void timerFired(quendar::TimerId id);
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -55,24 +69,21 @@ protected:
 private:
     // Toolkit
     void ShowMessage(std::string_view text) override;
-    void Randomize() override;
-    std::int32_t Random(std::int32_t range) override;
-    void SetScreenCursor(int shape) override;
+    void HideCursor() override;
+    std::uint32_t ClockSeed() override;
     void TimerSwitched(TimerId id, bool enabled) override;
 
-    void buildElements();
     void buildTimers();
+    // Where the scene differs from the one painted last; it becomes the one
+    // to paint.
+    QRegion takeChanges();
     void watchWaylandWindow();
 
-    struct Binding {
-        QWidget* widget;
-        const Element* element;
-    };
-
-    Rng rng_;
-    TForm1 form_;
+    Game game_;
+    Pictures pictures_;
+    Scene scene_;   // what is painted, or scheduled to be
+    QImage frame_;  // the client area, composed for the parts being painted
     std::array<QTimer*, kTimerCount> timers_{};
-    std::vector<Binding> bindings_;
     bool cursorHidden_ = false;
     bool onWayland_ = false;
     bool placed_ = false;

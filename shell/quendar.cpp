@@ -11,7 +11,6 @@
 #endif
 
 #include "command_line.h"
-#include "element_view.h"
 #include "game_window.h"
 #include "layout.h"
 

@@ -15,32 +15,25 @@ namespace {
 
 using ::testing::ElementsAre;
 
+// A stored element's box and visibility, as the form starts with them.
+Element StoredElement(ElementId id) {
+    const LayoutEntry& e = LayoutOf(id);
+    return {e.Left, e.Top, e.Width, e.Height, e.Visible};
+}
+
 TEST(Creation, ElementsAndTimersComeFromTheStoredLayout) {
     FakeToolkit kit;
     const TForm1 form(kit);
-    EXPECT_EQ(form.Board, (Element{8, 362, 105, 15, true}));
-    EXPECT_EQ(form.Ball, (Element{180, 200, 7, 7, true}));
-    EXPECT_EQ(form.Image1, (Element{58, 62, 79, 80, true}));
-    EXPECT_EQ(form.Image2, (Element{80, 174, 33, 33, false}));
-    EXPECT_EQ(form.Panel1, (Element{0, 380, 370, 12, true}));
-    EXPECT_EQ(form.Panel2, (Element{0, 380, 201, 12, true}));
-    EXPECT_EQ(form.ClientWidth, 370);
-    EXPECT_EQ(form.ClientHeight, 392);
+    for (const ElementId id : AllOf<ElementId>())
+        EXPECT_EQ(form.ElementOf(id), StoredElement(id)) << NameOf(id);
+    EXPECT_EQ(form.ClientWidth, kWindowLayout.ClientWidth);
+    EXPECT_EQ(form.ClientHeight, kWindowLayout.ClientHeight);
 
-    struct Expected {
-        const Timer& timer;
-        int number;
-        std::int32_t interval;
-        bool enabled;
-    };
-    for (const Expected& t : std::array<Expected, 5>{{{form.Timer1, 1, 20, false},
-                                                      {form.Timer2, 2, 50, true},
-                                                      {form.Timer3, 3, 3000, true},
-                                                      {form.Timer4, 4, 50, false},
-                                                      {form.Timer5, 5, 10000, true}}}) {
-        EXPECT_EQ(t.timer.Id(), static_cast<TimerId>(t.number - 1));
-        EXPECT_EQ(t.timer.Interval(), t.interval) << "Timer" << t.number;
-        EXPECT_EQ(t.timer.Enabled(), t.enabled) << "Timer" << t.number;
+    for (const TimerId id : AllOf<TimerId>()) {
+        const Timer& timer = form.TimerOf(id);
+        EXPECT_EQ(timer.Id(), id);
+        EXPECT_EQ(timer.Interval(), LayoutOf(id).Interval) << NameOf(id);
+        EXPECT_EQ(timer.Enabled(), LayoutOf(id).Enabled) << NameOf(id);
     }
     EXPECT_EQ(form.vars, Variables{});
     EXPECT_TRUE(kit.log.empty()) << "building the form must not call the toolkit";
@@ -76,12 +69,12 @@ TEST(Tables, EachIdNamesItsOwnMemberHandlerAndStoredEntry) {
     form.RunTimer(TimerId::Timer5);
     EXPECT_TRUE(form.Image2.Visible) << "Timer5 releases a flame";
     form.RunTimer(TimerId::Timer4);
-    EXPECT_EQ(form.Image2.Top, 62 + 40 + 5) << "Timer4 lets it fall";
+    EXPECT_EQ(form.Image2.Top, LayoutOf(ElementId::Image1).Top + 40 + 5) << "Timer4 lets it fall";
     form.vars.Direction = 1;
     form.RunTimer(TimerId::Timer3);
     EXPECT_EQ(form.vars.Direction, 0) << "Timer3 draws a direction";
     form.RunTimer(TimerId::Timer2);
-    EXPECT_EQ(form.Image1.Left, 60) << "Timer2 moves the skull";
+    EXPECT_EQ(form.Image1.Left, LayoutOf(ElementId::Image1).Left + 2) << "Timer2 moves the skull";
     form.LaunchBall();
     form.RunTimer(TimerId::Timer1);
     EXPECT_EQ(form.vars.Step, 1) << "Timer1 flies the ball";
@@ -103,9 +96,12 @@ TEST(Creation, FormCreateSeedsHidesThePointerFillsTheBarAndRestsTheBall) {
     TForm1 form(kit);
     form.FormCreate();
     EXPECT_THAT(kit.log, ElementsAre("randomize", "cursor -1"));
-    EXPECT_EQ(form.Panel2.Width, 370);
-    EXPECT_EQ(form.Ball, (Element{58, 355, 7, 7, true}));  // bottom edge on the paddle's top
-    EXPECT_EQ(form.Board, (Element{8, 362, 105, 15, true}));
+    EXPECT_EQ(form.Panel2.Width, kFullLife);
+    const Element board = StoredElement(ElementId::Board), ball = StoredElement(ElementId::Ball);
+    // Its bottom edge on the paddle's top.
+    EXPECT_EQ(form.Ball, (Element{board.Left + kBallRestOffset, board.Top - ball.Height, ball.Width,
+                                  ball.Height, true}));
+    EXPECT_EQ(form.Board, board);
     EXPECT_FALSE(form.Timer1.Enabled());
     EXPECT_FALSE(form.Timer4.Enabled());
     EXPECT_EQ(form.vars, Variables{});
@@ -176,10 +172,10 @@ TEST_F(Game, EndGameStopsTheTimersBeforeTheMessageAndRestoresAfterIt) {
     EXPECT_THAT(kit.log,
                 ElementsAre("timer1 off", "timer4 off", "message Game Over", "box closed"));
     EXPECT_FALSE(form.Image2.Visible);
-    EXPECT_EQ(form.Panel2.Width, 370);
+    EXPECT_EQ(form.Panel2.Width, kFullLife);
     EXPECT_EQ(form.vars, vars);
     EXPECT_EQ(form.Ball.Left, 77);
-    EXPECT_EQ(form.Board.Left, 8);
+    EXPECT_EQ(form.Board.Left, LayoutOf(ElementId::Board).Left);
     EXPECT_EQ(form.Image1.Left, 123);
 }
 
@@ -191,7 +187,7 @@ TEST_F(Game, FlameReleasedDuringTheBoxFallsOnHiddenAfterIt) {
     form.EndGame("Game Over");
     EXPECT_TRUE(form.Timer4.Enabled());
     EXPECT_FALSE(form.Image2.Visible);
-    EXPECT_EQ(form.Panel2.Width, 370);
+    EXPECT_EQ(form.Panel2.Width, kFullLife);
 
     int ticks = 0;
     while (form.Timer4.Enabled() && ticks < 100) {
@@ -209,12 +205,12 @@ TEST_F(Game, FlameLandingDuringTheBoxOpensASecondBoxOverTheFirst) {
     kit.log.clear();
     kit.whileOpen.push_back([&] {
         form.Timer5Timer();
-        form.Image2.Top = 329 - 5;  // lands on the next tick
+        form.Image2.Top = form.Board.Top - form.Image2.Height - 5;  // lands on the next tick
         form.Image2.Left = 50;
         kit.log.push_back("tick");
         form.Timer4Timer();
         EXPECT_FALSE(form.Image2.Visible) << "the inner box restored the flame";
-        EXPECT_EQ(form.Panel2.Width, 370);
+        EXPECT_EQ(form.Panel2.Width, kFullLife);
     });
     form.EndGame("Congratulations. You win!");
 
@@ -226,7 +222,7 @@ TEST_F(Game, FlameLandingDuringTheBoxOpensASecondBoxOverTheFirst) {
     EXPECT_FALSE(form.Timer1.Enabled());
     EXPECT_FALSE(form.Timer4.Enabled());
     EXPECT_FALSE(form.Image2.Visible);
-    EXPECT_EQ(form.Panel2.Width, 370);
+    EXPECT_EQ(form.Panel2.Width, kFullLife);
 }
 
 }  // namespace

@@ -8,25 +8,23 @@
 #include <QWindow>
 #include <algorithm>
 
-#include "game_window.h"
 #include "game.h"
+#include "game_window.h"
 #include "support.h"
 
 using quendar::GameWindow;
+using quendar::kWindowLayout;
 using quendar::test::Freeze;
-using quendar::test::RectOf;
+using quendar::test::Grab;
+using quendar::test::SceneMismatches;
+using quendar::test::Where;
 
 namespace {
 
 constexpr int kRatio = 2;
 
-// Where the maker's address may be drawn: the labels' boxes as the bottom
-// bar clips them.
-const QRect kTextArea(130, 380, 119, 12);
-
-QString Where(int x, int y) {
-    return QStringLiteral("at (%1, %2)").arg(x).arg(y);
-}
+// Where the maker's address may be drawn.
+const QRect kTextArea = quendar::test::TextArea();
 
 // The window as it looks at ratio 1, whatever the screen's ratio.
 QImage AtRatioOne(GameWindow& window) {
@@ -34,11 +32,6 @@ QImage AtRatioOne(GameWindow& window) {
     image.fill(Qt::transparent);
     window.render(&image);
     return image;
-}
-
-// The window in device pixels, as the screen shows it.
-QImage OnScreen(GameWindow& window) {
-    return window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
 struct Scene {
@@ -91,20 +84,22 @@ void ScaleTest::initTestCase() {
              "run with QT_SCALE_FACTOR=2 on the offscreen platform");
 }
 
-// 740 by 784 device pixels, the size and layout still 370 by 392.
+// Twice as many device pixels each way, the size and layout still in
+// logical pixels: every element shown where the form has it.
 void ScaleTest::deviceSize() {
     GameWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    quendar::test::ShowAndWait(window);
+    const QSize client(kWindowLayout.ClientWidth, kWindowLayout.ClientHeight);
     QCOMPARE(window.windowHandle()->devicePixelRatio(), qreal(kRatio));
-    QCOMPARE(window.size(), QSize(370, 392));
-    QCOMPARE(window.form().ClientWidth, 370);
-    QCOMPARE(window.form().ClientHeight, 392);
-    QCOMPARE(window.findChild<QWidget*>(QStringLiteral("Image1"))->geometry(),
-             QRect(58, 62, 79, 80));
+    QCOMPARE(window.size(), client);
+    QCOMPARE(window.form().ClientWidth, client.width());
+    QCOMPARE(window.form().ClientHeight, client.height());
     const QPixmap shot = window.grab();
     QCOMPARE(shot.devicePixelRatio(), qreal(kRatio));
-    QCOMPARE(shot.toImage().size(), QSize(740, 784));
+    QCOMPARE(shot.toImage().size(), client * kRatio);
+    const QStringList wrong =
+        SceneMismatches(quendar::test::OnScreen(window), window.form(), kRatio);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
 }
 
 void ScaleTest::blockForBlock_data() {
@@ -122,7 +117,7 @@ void ScaleTest::blockForBlock() {
     kScenes[scene].setUp(window.form());
     window.sync();
     const QImage one = AtRatioOne(window);
-    const QImage two = OnScreen(window);
+    const QImage two = Grab(window);
     QCOMPARE(two.size(), one.size() * kRatio);
 
     QStringList wrong;
@@ -139,10 +134,7 @@ void ScaleTest::blockForBlock() {
 }
 
 void ScaleTest::textAtFullDensity_data() {
-    QTest::addColumn<int>("width");
-    QTest::newRow("full") << 370;
-    QTest::newRow("200") << 200;
-    QTest::newRow("130") << 130;
+    quendar::test::AddLifeBarWidths();
 }
 
 // The address is drawn with the font at twice its pixel size, not blown up
@@ -155,7 +147,7 @@ void ScaleTest::textAtFullDensity() {
     window.form().Panel2.Width = width;
     window.sync();
     const QImage one = AtRatioOne(window);
-    const QImage two = OnScreen(window);
+    const QImage two = Grab(window);
     QCOMPARE(two.size(), one.size() * kRatio);
 
     const QRect area(kTextArea.topLeft() * kRatio, kTextArea.size() * kRatio);
@@ -211,10 +203,15 @@ void ScaleTest::pointerInLogicalPixels_data() {
     QTest::addColumn<QPoint>("where");
     QTest::addColumn<int>("boardLeft");  // -1: the move is lost
     QTest::newRow("background") << QPoint(150, 300) << 150;
-    QTest::newRow("background's last column") << QPoint(369, 250) << 265;
-    QTest::newRow("the paddle") << QPoint(60, 369) << -1;
-    QTest::newRow("the skull's bottom row") << QPoint(97, 141) << -1;
-    QTest::newRow("the bar") << QPoint(300, 385) << -1;
+    const quendar::LayoutEntry& board = quendar::LayoutOf(quendar::ElementId::Board);
+    QTest::newRow("background's last column")
+        << QPoint(kWindowLayout.ClientWidth - 1, 250) << kWindowLayout.ClientWidth - board.Width;
+    const quendar::LayoutEntry& skull = quendar::LayoutOf(quendar::ElementId::Image1);
+    const quendar::LayoutEntry& bar = quendar::LayoutOf(quendar::ElementId::Panel1);
+    QTest::newRow("the paddle") << QPoint(board.Left + 52, board.Top + 7) << -1;
+    QTest::newRow("the skull's bottom row")
+        << QPoint(skull.Left + 39, skull.Top + skull.Height - 1) << -1;
+    QTest::newRow("the bar") << QPoint(300, bar.Top + 5) << -1;
 }
 
 // A move reaches the game in logical pixels, over the same areas as at
@@ -234,8 +231,8 @@ void ScaleTest::pointerInLogicalPixels() {
     // ones for the window.
     QTest::mouseMove(window.windowHandle(), where);
     QCOMPARE(form.Board.Left, boardLeft >= 0 ? boardLeft : before);
-    QCOMPARE(window.findChild<QWidget*>(QStringLiteral("Board"))->geometry(), RectOf(form.Board));
-    QCOMPARE(window.findChild<QWidget*>(QStringLiteral("Ball"))->geometry(), RectOf(form.Ball));
+    const QStringList wrong = SceneMismatches(quendar::test::OnScreen(window), form, kRatio);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(ScaleTest)

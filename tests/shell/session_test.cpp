@@ -14,15 +14,21 @@
 #include <QtGui/qpa/qwindowsysteminterface.h>
 #include <functional>
 
-#include "game_window.h"
 #include "game.h"
+#include "game_window.h"
 #include "support.h"
 
 using quendar::GameWindow;
 using quendar::test::Freeze;
 using quendar::test::RectOf;
+using quendar::test::ShowAndWait;
 
 namespace {
+
+// Whether the screen shows the form as it is.
+bool ShowsForm(GameWindow& window) {
+    return quendar::test::SceneMismatches(quendar::test::OnScreen(window), window.form()).isEmpty();
+}
 
 enum class Ending { LostBall, Burnt, Won };
 
@@ -32,10 +38,6 @@ void Provoke(Ending ending, quendar::TForm1& form) {
         case Ending::Burnt: quendar::test::DropFlameOnPaddle(form); break;
         case Ending::Won: quendar::test::WinGame(form); break;
     }
-}
-
-QWidget* Child(GameWindow& window, const char* name) {
-    return window.findChild<QWidget*>(QString::fromLatin1(name));
 }
 
 // The width a window manager needs to show `caption` in full in a dialog's
@@ -128,10 +130,7 @@ private:
                         .manhattanLength() <= 1;
         b.flightStopped = !form.Timer1.Enabled() && !window_.timerRunning(quendar::TimerId::Timer1);
         b.fallStopped = !form.Timer4.Enabled() && !window_.timerRunning(quendar::TimerId::Timer4);
-        b.sceneShown = Child(window_, "Ball")->geometry() == RectOf(form.Ball) &&
-                       Child(window_, "Image2")->geometry() == RectOf(form.Image2) &&
-                       Child(window_, "Image2")->isVisible() == form.Image2.Visible &&
-                       Child(window_, "Panel2")->width() == form.Panel2.Width;
+        b.sceneShown = ShowsForm(window_);
         const QCursor* cursor = QGuiApplication::overrideCursor();
         b.pointerBlank = cursor && cursor->shape() == Qt::BlankCursor;
         b.othersOpen = static_cast<int>(open_.size());
@@ -159,11 +158,6 @@ bool AnyBoxShown() {
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (qobject_cast<QMessageBox*>(widget) && widget->isVisible()) return true;
     return false;
-}
-
-void ShowAndWait(GameWindow& window) {
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
 }
 
 }  // namespace
@@ -203,7 +197,7 @@ void SessionTest::flightTimer() {
         QCOMPARE(id, quendar::TimerId::Timer1);
         ++steps;
         if (form.vars.Step != steps) ++outOfStep;
-        if (Child(window, "Ball")->geometry() != RectOf(form.Ball)) ++outOfStep;
+        if (!ShowsForm(window)) ++outOfStep;
     });
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -259,9 +253,8 @@ void SessionTest::endings() {
     // Once dismissed: the bar full, the flame hidden, nothing in flight.
     QVERIFY(!AnyBoxShown());
     QCOMPARE(form.Panel2.Width, quendar::kFullLife);
-    QCOMPARE(Child(window, "Panel2")->width(), quendar::kFullLife);
     QVERIFY(!form.Image2.Visible);
-    QVERIFY(Child(window, "Image2")->isHidden());
+    QVERIFY2(ShowsForm(window), "the screen is behind the game");
     QVERIFY(!window.timerRunning(quendar::TimerId::Timer1));
     QVERIFY(!window.timerRunning(quendar::TimerId::Timer4));
 }

@@ -1,59 +1,71 @@
 // The window as the player sees it: its settings, where every element sits,
-// what the pictures and the bottom bar look like, and where keys and pointer
-// events go.
+// what the pictures and the bottom bar look like, what each change repaints,
+// and where keys and pointer events go.
 #include <QApplication>
 #include <QCursor>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QScreen>
 #include <QSet>
 #include <QTest>
 #include <QWindow>
 #include <algorithm>
+#include <functional>
 #include <set>
 
+#include "game.h"
 #include "game_window.h"
 #include "layout.h"
-#include "game.h"
 #include "support.h"
 
 using quendar::AllOf;
+using quendar::ElementId;
 using quendar::GameWindow;
+using quendar::kWindowLayout;
+using quendar::LayoutOf;
 using quendar::NameOf;
 using quendar::TimerId;
 using quendar::test::Freeze;
+using quendar::test::Grab;
+using quendar::test::OnScreen;
 using quendar::test::RectOf;
+using quendar::test::SceneMismatches;
+using quendar::test::ShowAndWait;
+using quendar::test::StoredBox;
+using quendar::test::Where;
 
 namespace {
 
 const QColor kSilver(192, 192, 192);
 const QColor kNavy(0, 0, 128);
 
-QImage Grab(GameWindow& window) {
-    return window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+// An element's box as the layout stores it.
+QRect BoxOf(ElementId id) {
+    return StoredBox(LayoutOf(id));
 }
 
-QImage Stored(const char* resource) {
-    return QImage(QString::fromLatin1(resource)).convertToFormat(QImage::Format_ARGB32);
+// Where FormCreate rests the ball: on the paddle's top, at its offset.
+QPoint RestingBall() {
+    const QRect board = BoxOf(ElementId::Board);
+    return QPoint(board.left() + quendar::kBallRestOffset,
+                  board.top() - BoxOf(ElementId::Ball).height());
 }
 
-QString Where(int x, int y) {
-    return QStringLiteral("at (%1, %2)").arg(x).arg(y);
+// A point inside a stored element's box, `dx` and `dy` from its corner.
+QPoint In(ElementId id, int dx, int dy) {
+    return BoxOf(id).topLeft() + QPoint(dx, dy);
 }
 
-// A left click at window point `where`, sent as Qt sends it: to the widget
-// under the point, from where it may be handed on to the window. (QTest would
-// take the top-left pixel, a null point, for the widget's middle.)
+// A left click at window point `where`, sent as Qt sends it to the window.
+// (QTest would take the top-left pixel, a null point, for the middle.)
 void Click(GameWindow& window, QPoint where) {
-    QWidget* target = window.childAt(where);
-    if (!target) target = &window;
-    const QPoint local = target->mapFrom(&window, where);
     for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
         const Qt::MouseButtons held =
             type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
-        QMouseEvent event(type, local, target->mapToGlobal(local), Qt::LeftButton, held,
+        QMouseEvent event(type, where, window.mapToGlobal(where), Qt::LeftButton, held,
                           Qt::NoModifier);
-        QApplication::sendEvent(target, &event);
+        QApplication::sendEvent(&window, &event);
     }
 }
 
@@ -63,12 +75,24 @@ void MoveTo(GameWindow& window, QPoint where) {
     QCoreApplication::processEvents();
 }
 
-void ShowAndWait(GameWindow& window) {
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-}
+// The regions of the window's paint events while it lives.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QWidget& window) { window.installEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+using Action = std::function<void(GameWindow&)>;
 
 }  // namespace
+
+Q_DECLARE_METATYPE(Action)
 
 class WindowTest : public QObject {
     Q_OBJECT
@@ -82,10 +106,14 @@ private slots:
     void ballDisc();
     void skullKeepsItsSquare();
     void flameOverSkull();
+    void stacking_data();
+    void stacking();
     void bottomBar_data();
     void bottomBar();
     void addressFits_data();
     void addressFits();
+    void repaintsOnlyChanges_data();
+    void repaintsOnlyChanges();
     void framePlace_data();
     void framePlace();
     void pointerRouting_data();
@@ -97,8 +125,9 @@ private slots:
 
 void WindowTest::windowSettings() {
     GameWindow window;
+    const QSize client(kWindowLayout.ClientWidth, kWindowLayout.ClientHeight);
     QCOMPARE(window.windowTitle(), QStringLiteral("Korvel Software - Quendar 2.0"));
-    QCOMPARE(window.size(), QSize(370, 392));
+    QCOMPARE(window.size(), client);
     QCOMPARE(window.minimumSize(), window.size());
     QCOMPARE(window.maximumSize(), window.size());
 
@@ -113,52 +142,63 @@ void WindowTest::windowSettings() {
     QVERIFY2(offCentre.manhattanLength() <= 1, "the window is not centred on the screen");
 
     QCOMPARE(window.palette().color(QPalette::Window), kSilver);
-    QCOMPARE(window.font().pixelSize(), 11);
+    QCOMPARE(window.font().pixelSize(), kWindowLayout.FontPixelHeight);
     QCOMPARE(window.font().family(), QStringLiteral("Tahoma"));
     QVERIFY(!window.windowIcon().isNull());
 
-    // Timer2, Timer3 and Timer5 count from creation on; Timer1 and Timer4 wait.
-    const bool running[] = {false, true, true, false, true};
+    // The timers stored as on count from creation on; the others wait.
     for (const TimerId id : AllOf<TimerId>())
-        QVERIFY2(window.timerRunning(id) == running[quendar::IndexOf(id)],
-                 NameOf(id).data());
+        QVERIFY2(window.timerRunning(id) == LayoutOf(id).Enabled, NameOf(id).data());
 }
 
+// Where the stored layout puts the elements once FormCreate has filled the
+// life bar and put the ball on the paddle, and the window showing them there,
+// stacked in the stored order.
 void WindowTest::elementsFromLayout() {
     GameWindow window;
+    const quendar::TForm1& form = window.form();
+    const QRect board = BoxOf(ElementId::Board), ball = BoxOf(ElementId::Ball);
+    QRect lifeBar = BoxOf(ElementId::Panel2);
+    lifeBar.setWidth(quendar::kFullLife);
     struct Expected {
-        const char* name;
-        const char* parent;
+        ElementId id;
         QRect box;
         bool visible;
     };
-    // Where the stored layout puts them once FormCreate has filled the life
-    // bar and put the ball on the paddle.
     const Expected expected[] = {
-        {"Board", "", {8, 362, 105, 15}, true},  {"Ball", "", {58, 355, 7, 7}, true},
-        {"Image1", "", {58, 62, 79, 80}, true},  {"Image2", "", {80, 174, 33, 33}, false},
-        {"Panel1", "", {0, 380, 370, 12}, true}, {"Label2", "Panel1", {130, 0, 119, 13}, true},
-        {"Panel2", "", {0, 380, 370, 12}, true}, {"Label1", "Panel2", {130, 0, 119, 13}, true},
+        {ElementId::Board, board, true},
+        {ElementId::Ball, QRect(RestingBall(), ball.size()), true},
+        {ElementId::Image1, BoxOf(ElementId::Image1), true},
+        {ElementId::Image2, BoxOf(ElementId::Image2), false},
+        {ElementId::Panel1, BoxOf(ElementId::Panel1), true},
+        {ElementId::Panel2, lifeBar, true},
     };
     for (const Expected& e : expected) {
-        auto* widget = window.findChild<QWidget*>(QString::fromLatin1(e.name));
-        QVERIFY2(widget, e.name);
-        QCOMPARE(widget->parentWidget()->objectName(), QString::fromLatin1(e.parent));
-        QCOMPARE(widget->geometry(), e.box);
-        QCOMPARE(!widget->isHidden(), e.visible);
-        QCOMPARE(widget->focusPolicy(), Qt::NoFocus);
+        const quendar::Element& element = form.ElementOf(e.id);
+        QVERIFY2(RectOf(element) == e.box, NameOf(e.id).data());
+        QVERIFY2(element.Visible == e.visible, NameOf(e.id).data());
     }
 
-    // Later siblings are stacked over earlier ones: the pictures in the
-    // stored order, both panels over them, Panel2 over Panel1.
-    QStringList stacking;
-    for (QObject* child : window.children())
-        if (child->isWidgetType()) stacking << child->objectName();
-    QCOMPARE(stacking, QStringList({"Board", "Ball", "Image1", "Image2", "Panel1", "Panel2"}));
+    // On screen: every element's picture or colour where the form has it.
+    const QImage shot = Grab(window);
+    const QStringList wrong = SceneMismatches(shot, form);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+
+    // The labels' line starts at its label's place in the bar.
+    const QRect text = quendar::test::TextArea();
+    int firstInk = -1;
+    for (int x = text.left(); x <= text.right() && firstInk < 0; ++x)
+        for (int y = text.top(); y <= text.bottom(); ++y)
+            if (shot.pixelColor(x, y).green() >= 128) {
+                firstInk = x;
+                break;
+            }
+    QVERIFY2(firstInk >= text.left() && firstInk <= text.left() + 2,
+             qPrintable(QStringLiteral("the line starts at x = %1").arg(firstInk)));
 }
 
 void WindowTest::storedPictures_data() {
-    QTest::addColumn<QString>("resource");
+    QTest::addColumn<int>("element");  // -1: the icon
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QList<QRgb>>("colours");  // every opaque pixel is one of these
     QTest::addColumn<bool>("masked");
@@ -167,22 +207,25 @@ void WindowTest::storedPictures_data() {
                grey = qRgb(128, 128, 128), olive = qRgb(128, 128, 0), red = qRgb(255, 0, 0),
                yellow = qRgb(255, 255, 0), navy = qRgb(0, 0, 128), blue = qRgb(0, 0, 255),
                cyan = qRgb(0, 255, 255);
-    QTest::newRow("ball") << ":/ball.xpm" << QSize(7, 7) << QList<QRgb>{navy, white} << false;
-    QTest::newRow("skull") << ":/skull.xpm" << QSize(32, 32)
+    QTest::newRow("ball") << int(ElementId::Ball) << QSize(7, 7) << QList<QRgb>{navy, white}
+                          << false;
+    QTest::newRow("skull") << int(ElementId::Image1) << QSize(32, 32)
                            << QList<QRgb>{black, white, silver, grey, olive} << false;
-    QTest::newRow("flame") << ":/flame.xpm" << QSize(32, 32)
+    QTest::newRow("flame") << int(ElementId::Image2) << QSize(32, 32)
                            << QList<QRgb>{red, yellow, navy, blue, black} << true;
-    QTest::newRow("icon") << ":/quendar.xpm" << QSize(32, 32)
-                          << QList<QRgb>{navy, blue, cyan, white, grey} << true;
+    QTest::newRow("icon") << -1 << QSize(32, 32) << QList<QRgb>{navy, blue, cyan, white, grey}
+                          << true;
 }
 
 void WindowTest::storedPictures() {
-    QFETCH(QString, resource);
+    QFETCH(int, element);
     QFETCH(QSize, size);
     QFETCH(QList<QRgb>, colours);
     QFETCH(bool, masked);
 
-    const QImage image = Stored(qPrintable(resource));
+    const QImage image =
+        element < 0 ? QImage(QStringLiteral(":/quendar.xpm")).convertToFormat(QImage::Format_ARGB32)
+                    : quendar::test::StoredPicture(static_cast<ElementId>(element));
     QCOMPARE(image.size(), size);
     bool anyClear = false;
     for (int y = 0; y < image.height(); ++y)
@@ -249,7 +292,7 @@ void WindowTest::skullKeepsItsSquare() {
     skull.Top = 100;
     window.sync();
     const QImage shot = Grab(window);
-    const QImage stored = Stored(":/skull.xpm");
+    const QImage stored = quendar::test::StoredPicture(ElementId::Image1);
 
     // The middle of each stored pixel's block on screen.
     for (int sy = 0; sy < 32; ++sy)
@@ -282,7 +325,7 @@ void WindowTest::flameOverSkull() {
     form.Image2.Visible = true;
     window.sync();
     const QImage shot = Grab(window);
-    const QImage flame = Stored(":/flame.xpm");
+    const QImage flame = quendar::test::StoredPicture(ElementId::Image2);
 
     int skullShowsThrough = 0;
     for (int dy = 0; dy < form.Image2.Height; ++dy)
@@ -296,14 +339,70 @@ void WindowTest::flameOverSkull() {
     QVERIFY(skullShowsThrough > 0);
 }
 
-void WindowTest::bottomBar_data() {
-    QTest::addColumn<int>("width");
-    QTest::newRow("full") << 370;
-    QTest::newRow("200") << 200;
-    QTest::newRow("130") << 130;
+void WindowTest::stacking_data() {
+    QTest::addColumn<int>("beneath");    // the element hidden and shown
+    QTest::addColumn<QRect>("covered");  // where another element lies over it
+    QTest::addColumn<QRect>("skull");
+    QTest::addColumn<QRect>("ball");
+    QTest::addColumn<QRect>("flame");  // an empty one stays hidden
+
+    // The skull's picture is 79 by 79 at its box's corner.
+    QTest::newRow("skull over the ball")
+        << int(ElementId::Ball) << QRect(175, 150, 4, 7) << QRect(100, 100, 79, 80)
+        << QRect(175, 150, 7, 7) << QRect();
+    QTest::newRow("bar over the ball")
+        << int(ElementId::Ball) << QRect(200, 380, 7, 3) << QRect(100, 100, 79, 80)
+        << QRect(200, 376, 7, 7) << QRect();
+    QTest::newRow("bar over the skull")
+        << int(ElementId::Image1) << QRect(100, 380, 79, 12) << QRect(100, 340, 79, 80)
+        << QRect(300, 200, 7, 7) << QRect();
+    QTest::newRow("bar over the flame")
+        << int(ElementId::Image2) << QRect(200, 380, 33, 12) << QRect(100, 100, 79, 80)
+        << QRect(300, 200, 7, 7) << QRect(200, 360, 33, 33);
 }
 
-// Lime text on black up to the life bar's end, black text on yellow beyond.
+// Each element is painted over the ones stored before it, and the bar over
+// every picture: hiding the one beneath changes nothing where the other
+// covers it, though it shows beside.
+void WindowTest::stacking() {
+    QFETCH(int, beneath);
+    QFETCH(QRect, covered);
+    QFETCH(QRect, skull);
+    QFETCH(QRect, ball);
+    QFETCH(QRect, flame);
+
+    GameWindow window;
+    quendar::TForm1& form = window.form();
+    auto place = [](quendar::Element& e, const QRect& box) {
+        if (box.isEmpty()) return;
+        e = {box.x(), box.y(), box.width(), box.height(), true};
+    };
+    place(form.Image1, skull);
+    place(form.Ball, ball);
+    place(form.Image2, flame);
+    quendar::Element& under = form.ElementOf(static_cast<ElementId>(beneath));
+    window.sync();
+    const QImage shown = Grab(window);
+    under.Visible = false;
+    window.sync();
+    const QImage hidden = Grab(window);
+
+    bool showsBeside = false;
+    const QRect box = RectOf(under) & shown.rect();
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            if (covered.contains(x, y))
+                QVERIFY2(shown.pixel(x, y) == hidden.pixel(x, y), qPrintable(Where(x, y)));
+            else if (shown.pixel(x, y) != hidden.pixel(x, y))
+                showsBeside = true;
+        }
+    QVERIFY(showsBeside);
+}
+
+void WindowTest::bottomBar_data() {
+    quendar::test::AddLifeBarWidths();
+}
+
 void WindowTest::bottomBar() {
     QFETCH(int, width);
     GameWindow window;
@@ -311,11 +410,12 @@ void WindowTest::bottomBar() {
     window.sync();
     const QImage shot = Grab(window);
 
-    const int textLeft = 130, textEnd = 130 + 119;
+    const QRect bar = BoxOf(ElementId::Panel1), text = quendar::test::TextArea();
+    const int textLeft = text.left(), textEnd = text.left() + text.width();
     int lime = 0, darkOnYellow = 0;
     bool blackAtEnd = false, yellowPastEnd = false;
-    for (int y = 380; y < 392; ++y)
-        for (int x = 0; x < 370; ++x) {
+    for (int y = bar.top(); y <= bar.bottom(); ++y)
+        for (int x = bar.left(); x <= bar.right(); ++x) {
             const QColor c = shot.pixelColor(x, y);
             const bool text = x >= textLeft && x < textEnd;
             if (x < width) {
@@ -335,7 +435,7 @@ void WindowTest::bottomBar() {
     QCOMPARE(lime > 0, width > textLeft);
     QCOMPARE(darkOnYellow > 0, width < textEnd);
     QVERIFY(blackAtEnd);
-    QCOMPARE(yellowPastEnd, width < 370);
+    QCOMPARE(yellowPastEnd, width < bar.width());
 }
 
 void WindowTest::addressFits_data() {
@@ -352,17 +452,118 @@ void WindowTest::addressFits() {
     QFETCH(QString, label);
     QFETCH(int, ratio);
     GameWindow window;
-    const QWidget* widget = window.findChild<QWidget*>(label);
-    QVERIFY(widget);
-    const int inkRight = quendar::test::TextInkRight(
-        *widget, QString::fromUtf8(quendar::kMakerAddress.data(),
-                                   static_cast<int>(quendar::kMakerAddress.size())),
-        ratio);
-    QVERIFY(inkRight > widget->width() / 2);
-    QVERIFY2(inkRight < widget->width(),
-             qPrintable(QStringLiteral("ink up to x = %1 in a label %2 wide")
-                            .arg(inkRight)
-                            .arg(widget->width())));
+    const quendar::Scene scene = quendar::SceneOf(window.form());
+    const quendar::Layer* layer = quendar::test::LayerNamed(scene, label.toStdString());
+    QVERIFY(layer);
+    const int width = layer->textBox.w;
+    const int inkRight = quendar::test::TextInkRight(window.textFont(*layer),
+                                                     quendar::ToQString(layer->text), ratio);
+    QCOMPARE(quendar::ToQString(layer->text), quendar::ToQString(quendar::kMakerAddress));
+    QVERIFY(inkRight > width / 2);
+    QVERIFY2(
+        inkRight < width,
+        qPrintable(QStringLiteral("ink up to x = %1 in a label %2 wide").arg(inkRight).arg(width)));
+}
+
+// After each handler, the window repaints the elements that changed, where
+// they were and where they are, and nothing else; the screen then shows what
+// a full repaint would.
+void WindowTest::repaintsOnlyChanges_data() {
+    QTest::addColumn<Action>("setUp");
+    QTest::addColumn<Action>("act");
+
+    const Action none = [](GameWindow&) {};
+    // Runs the timer's handler once, through the window's own timer.
+    auto oneTick = [](TimerId id) {
+        return [id](GameWindow& window) {
+            int ticks = 0;
+            const QMetaObject::Connection watch =
+                QObject::connect(&window, &GameWindow::timerFired, [&](TimerId fired) {
+                    if (fired != id) return;
+                    ++ticks;
+                    window.form().TimerOf(id).SetEnabled(false);
+                });
+            window.form().TimerOf(id).SetEnabled(true);
+            QTRY_COMPARE(ticks, 1);
+            QObject::disconnect(watch);
+        };
+    };
+    auto key = [](Qt::Key key) {
+        return [key](GameWindow& window) { QTest::keyClick(window.windowHandle(), key); };
+    };
+
+    QTest::newRow("Right: the paddle and the resting ball") << none << Action(key(Qt::Key_Right));
+    QTest::newRow("Enter: nothing moves") << none << Action(key(Qt::Key_Return));
+    QTest::newRow("pointer move") << none << Action([](GameWindow& window) {
+        QTest::mouseMove(window.windowHandle(), QPoint(200, 300));
+    });
+    QTest::newRow("a flight step") << Action([](GameWindow& window) {
+        window.form().LaunchBall();
+        window.form().Timer1.SetEnabled(false);
+    }) << Action(oneTick(TimerId::Timer1));
+    QTest::newRow("a skull step") << none << Action(oneTick(TimerId::Timer2));
+    QTest::newRow("a flame let go") << none << Action([](GameWindow& window) {
+        window.game().Tick(TimerId::Timer5);
+        window.sync();
+    });
+    QTest::newRow("a hidden flame falls") << none << Action([](GameWindow& window) {
+        window.form().Image2.Visible = false;
+        window.game().Tick(TimerId::Timer4);
+        window.sync();
+    });
+    QTest::newRow("the bar shortens") << none << Action([](GameWindow& window) {
+        window.form().Panel2.Width -= quendar::kLifePerHit;
+        window.sync();
+    });
+}
+
+void WindowTest::repaintsOnlyChanges() {
+    QFETCH(Action, setUp);
+    QFETCH(Action, act);
+
+    GameWindow window;
+    ShowAndWait(window);
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    Freeze(window);
+    setUp(window);
+    window.sync();
+    OnScreen(window);
+    quendar::TForm1& form = window.form();
+    std::vector<quendar::Element> before;
+    for (const ElementId id : AllOf<ElementId>()) before.push_back(form.ElementOf(id));
+
+    QRegion painted;
+    {
+        PaintRecorder recorder(window);
+        act(window);
+        OnScreen(window);
+        painted = recorder.painted;
+    }
+
+    const QRect client(0, 0, kWindowLayout.ClientWidth, kWindowLayout.ClientHeight);
+    QRegion changed;
+    for (const ElementId id : AllOf<ElementId>()) {
+        const quendar::Element& was = before[quendar::IndexOf(id)];
+        const quendar::Element& now = form.ElementOf(id);
+        if (was == now || (!was.Visible && !now.Visible)) continue;
+        if (was.Visible) changed += RectOf(was) & client;
+        if (now.Visible) changed += RectOf(now) & client;
+    }
+    auto show = [](const QRegion& region) {
+        QStringList rects;
+        for (const QRect& r : region)
+            rects << QStringLiteral("%1,%2 %3x%4")
+                         .arg(r.x())
+                         .arg(r.y())
+                         .arg(r.width())
+                         .arg(r.height());
+        return rects.isEmpty() ? QStringLiteral("nothing") : rects.join(QStringLiteral(" + "));
+    };
+    QVERIFY2(
+        painted == changed,
+        qPrintable(QStringLiteral("painted %1, changed %2").arg(show(painted), show(changed))));
+    QVERIFY2(OnScreen(window) == Grab(window), "the screen differs from a full repaint");
 }
 
 void WindowTest::framePlace_data() {
@@ -371,15 +572,15 @@ void WindowTest::framePlace_data() {
     QTest::addColumn<QPoint>("place");
     const QRect desk(0, 0, 1280, 800);
     QTest::newRow("fits: centred") << QSize(380, 420) << desk << QPoint(450, 190);
-    QTest::newRow("fits a panelled area") << QSize(380, 420) << QRect(0, 30, 1280, 770)
-                                          << QPoint(450, 205);
+    QTest::newRow("fits a panelled area")
+        << QSize(380, 420) << QRect(0, 30, 1280, 770) << QPoint(450, 205);
     QTest::newRow("exactly fits") << QSize(1280, 800) << desk << QPoint(0, 0);
     QTest::newRow("too high") << QSize(380, 801) << desk << QPoint(0, 0);
     QTest::newRow("too wide") << QSize(1281, 420) << desk << QPoint(0, 0);
     QTest::newRow("twice the size on 1280x800, under a top panel")
         << QSize(750, 814) << QRect(0, 28, 1280, 772) << QPoint(0, 28);
-    QTest::newRow("second screen, too small") << QSize(380, 420) << QRect(1280, 0, 640, 400)
-                                              << QPoint(1280, 0);
+    QTest::newRow("second screen, too small")
+        << QSize(380, 420) << QRect(1280, 0, 640, 400) << QPoint(1280, 0);
 }
 
 // A frame that fits is centred; one that does not starts at the top-left of
@@ -396,22 +597,25 @@ void WindowTest::pointerRouting_data() {
     QTest::addColumn<QPoint>("where");
     QTest::addColumn<bool>("reaches");
 
-    // With the layout as it starts: skull at (58, 62), ball resting at
-    // (58, 355) on the paddle at (8, 362), flame hidden at (80, 174).
-    QTest::newRow("press on the skull") << true << QPoint(97, 100) << false;
-    QTest::newRow("press on the skull's bottom row") << true << QPoint(97, 141) << false;
-    QTest::newRow("press on the resting ball") << true << QPoint(61, 358) << false;
-    QTest::newRow("press on the ball's clear corner") << true << QPoint(58, 355) << false;
-    QTest::newRow("press on the paddle") << true << QPoint(60, 369) << false;
-    QTest::newRow("press on the bar's text") << true << QPoint(150, 384) << false;
-    QTest::newRow("press on the bar") << true << QPoint(300, 390) << false;
+    // With the layout as it starts: the ball resting on the paddle, the
+    // flame hidden.
+    const QPoint ball = RestingBall();
+    const QPoint text = quendar::test::TextArea().topLeft();
+    QTest::newRow("press on the skull") << true << In(ElementId::Image1, 39, 38) << false;
+    QTest::newRow("press on the skull's bottom row")
+        << true << In(ElementId::Image1, 39, BoxOf(ElementId::Image1).height() - 1) << false;
+    QTest::newRow("press on the resting ball") << true << ball + QPoint(3, 3) << false;
+    QTest::newRow("press on the ball's clear corner") << true << ball << false;
+    QTest::newRow("press on the paddle") << true << In(ElementId::Board, 52, 7) << false;
+    QTest::newRow("press on the bar's text") << true << text + QPoint(20, 4) << false;
+    QTest::newRow("press on the bar") << true << In(ElementId::Panel1, 300, 10) << false;
     QTest::newRow("press on the background") << true << QPoint(250, 250) << true;
-    QTest::newRow("press where the flame hides") << true << QPoint(90, 190) << true;
-    QTest::newRow("move over the paddle") << false << QPoint(60, 369) << false;
-    QTest::newRow("move over the bar") << false << QPoint(200, 385) << false;
-    QTest::newRow("move over the skull") << false << QPoint(97, 100) << false;
+    QTest::newRow("press where the flame hides") << true << In(ElementId::Image2, 10, 16) << true;
+    QTest::newRow("move over the paddle") << false << In(ElementId::Board, 52, 7) << false;
+    QTest::newRow("move over the bar") << false << In(ElementId::Panel1, 200, 5) << false;
+    QTest::newRow("move over the skull") << false << In(ElementId::Image1, 39, 38) << false;
     QTest::newRow("move over the background") << false << QPoint(200, 300) << true;
-    QTest::newRow("move where the flame hides") << false << QPoint(90, 190) << true;
+    QTest::newRow("move where the flame hides") << false << In(ElementId::Image2, 10, 16) << true;
 }
 
 void WindowTest::pointerRouting() {
@@ -455,15 +659,16 @@ void WindowTest::routingMatchesCore() {
     const quendar::Variables vars = form.vars;
 
     // A coarse grid plus both sides of every element's edges.
+    const int width = kWindowLayout.ClientWidth, height = kWindowLayout.ClientHeight;
     std::set<int> xs, ys;
-    for (int v = 0; v < 370; v += 3) xs.insert(v);
-    for (int v = 0; v < 392; v += 3) ys.insert(v);
-    for (const quendar::Element* e :
-         {&form.Board, &form.Ball, &form.Image1, &form.Image2, &form.Panel1, &form.Panel2}) {
+    for (int v = 0; v < width; v += 3) xs.insert(v);
+    for (int v = 0; v < height; v += 3) ys.insert(v);
+    for (const ElementId id : AllOf<ElementId>()) {
+        const quendar::Element* e = &form.ElementOf(id);
         for (int x : {e->Left - 1, e->Left, e->Left + e->Width - 1, e->Left + e->Width})
-            if (x >= 0 && x < 370) xs.insert(x);
+            if (x >= 0 && x < width) xs.insert(x);
         for (int y : {e->Top - 1, e->Top, e->Top + e->Height - 1, e->Top + e->Height})
-            if (y >= 0 && y < 392) ys.insert(y);
+            if (y >= 0 && y < height) ys.insert(y);
     }
 
     QStringList wrong;
@@ -498,22 +703,22 @@ void WindowTest::routingMatchesCore() {
 
 void WindowTest::keys_data() {
     QTest::addColumn<int>("key");
-    QTest::addColumn<int>("boardLeft");
+    QTest::addColumn<int>("moves");  // the paddle, from its stored place
     QTest::addColumn<bool>("launches");
-    QTest::newRow("Right") << int(Qt::Key_Right) << 18 << false;
-    QTest::newRow("Left") << int(Qt::Key_Left) << -2 << false;
-    QTest::newRow("Return") << int(Qt::Key_Return) << 8 << true;
-    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << 8 << true;
-    QTest::newRow("Up") << int(Qt::Key_Up) << 8 << false;
-    QTest::newRow("Space") << int(Qt::Key_Space) << 8 << false;
-    QTest::newRow("A") << int(Qt::Key_A) << 8 << false;
+    QTest::newRow("Right") << int(Qt::Key_Right) << 10 << false;
+    QTest::newRow("Left") << int(Qt::Key_Left) << -10 << false;
+    QTest::newRow("Return") << int(Qt::Key_Return) << 0 << true;
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << 0 << true;
+    QTest::newRow("Up") << int(Qt::Key_Up) << 0 << false;
+    QTest::newRow("Space") << int(Qt::Key_Space) << 0 << false;
+    QTest::newRow("A") << int(Qt::Key_A) << 0 << false;
 }
 
-// Keys reach the game through the window's own input, with the pointer's
-// last press on an element that takes no focus.
+// Keys reach the game through the window's own input, after a press on the
+// skull that the game turned down.
 void WindowTest::keys() {
     QFETCH(int, key);
-    QFETCH(int, boardLeft);
+    QFETCH(int, moves);
     QFETCH(bool, launches);
 
     GameWindow window;
@@ -521,18 +726,19 @@ void WindowTest::keys() {
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     Freeze(window);
-    QWidget* skull = window.findChild<QWidget*>(QStringLiteral("Image1"));
-    QTest::mouseClick(skull, Qt::LeftButton);
+    QTest::mouseClick(&window, Qt::LeftButton, {}, In(ElementId::Image1, 39, 38));
+    const quendar::TForm1& form = window.form();
+    QVERIFY(!form.Timer1.Enabled());
 
     QTest::keyClick(window.windowHandle(), Qt::Key(key));
-    const quendar::TForm1& form = window.form();
+    const int boardLeft = BoxOf(ElementId::Board).left() + moves;
     QCOMPARE(form.Board.Left, boardLeft);
     QCOMPARE(form.Timer1.Enabled(), launches);
     QCOMPARE(window.timerRunning(TimerId::Timer1), launches);
-    // A resting ball rides on the paddle, on screen too.
-    QCOMPARE(window.findChild<QWidget*>(QStringLiteral("Board"))->x(), boardLeft);
-    QCOMPARE(window.findChild<QWidget*>(QStringLiteral("Ball"))->geometry(), RectOf(form.Ball));
     QCOMPARE(form.Ball.Left, boardLeft + quendar::kBallRestOffset);
+    // A resting ball rides on the paddle, on screen too.
+    const QStringList wrong = SceneMismatches(OnScreen(window), form);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(WindowTest)
