@@ -316,6 +316,42 @@ async function testMessageBoxes(browser, url) {
   await page.mouse.click(ok.x, ok.y);
   await page.waitUntil(async () => await page.get('boxes') === 0, 'a click on OK to dismiss');
   check('focus back on the game', await page.evaluate(() => document.activeElement.id) === 'game');
+
+  // The last hit on the skull: the ball, back on the paddle, launched and
+  // sent straight up into it.
+  await still(page);
+  await page.keyboard.press('ArrowLeft');
+  await page.waitUntil(async () => await page.get('Ball.Top') === 362 - 7, 'the ball back on the paddle');
+  await page.keyboard.press('Enter');
+  await page.waitUntil(async () => await page.get('Timer1.Enabled') === 1, 'launch');
+  await page.setAll([['Panel2.Width', 10], ['Image1.Left', 100], ['Image1.Top', 100],
+                     ['Angle', 270], ['Step', 0], ['OriginX', 130], ['OriginY', 250]]);
+  await page.waitUntil(async () => await page.get('boxes') === 1, 'the winning box');
+  const won = await boxInfo(page, 1);
+  check('winning box text', won.text === 'Congratulations. You win!', won.text);
+  check('the bar stays used up under the box', await page.get('Panel2.Width') === 0);
+  await page.keyboard.press('Enter');
+  await page.waitUntil(async () => await page.get('boxes') === 0, 'Return to dismiss the winning box');
+  check('the bar refilled after the win', await page.get('Panel2.Width') === 370);
+  await page.close();
+}
+
+// The hooks take what a replay's set takes, and refuse the rest whole.
+async function testHooks(browser, url) {
+  const page = await open(browser, url);
+  await still(page);
+  const refused = [['Panel1.Width', 5, 'Panel1.Width'], ['Timer9.Enabled', 1, 'Timer5.Enabled'],
+                   ['Image2.Visible', 2, 'Image2.Visible'], ['Direction', 256, 'Direction'],
+                   ['Ball.Left 7 #', 9, 'Ball.Left'], ['Ball.Colour', 1, 'Ball.Left']];
+  for (const [name, value, unchanged] of refused) {
+    const before = await page.get(unchanged);
+    check(`set ${name} ${value} refused`,
+          await page.evaluate((n, v) => Module.quendarTest.set(n, v), name, value) === false);
+    await page.evaluate(() => new Promise(r => setTimeout(r, 50)));
+    check(`set ${name} ${value} changes nothing`, await page.get(unchanged) === before);
+  }
+  await page.set('Direction', 255);
+  check('a name set takes reads back', await page.get('Direction') === 255);
   await page.close();
 }
 
@@ -404,7 +440,7 @@ async function testServed(browser) {
   const url = 'file://' + path.resolve(pageFile);
   try {
     for (const t of [testTitleFocusAndPlace, testPictures, testRoutingAndKeys, testMessageBoxes,
-                     testTimers, testScale])
+                     testHooks, testTimers, testScale])
       try {
         await t(browser, url);
       } catch (e) {
