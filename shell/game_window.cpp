@@ -1,5 +1,7 @@
 #include "game_window.h"
 
+#include "replay.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -21,6 +23,8 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cmath>
 
 namespace quendar {
@@ -130,16 +134,19 @@ private:
 // any time. What reaches the game window is the game's to turn down.
 class BoxInputFilter : public QObject {
 public:
-    BoxInputFilter(QWidget* game, const std::vector<QMessageBox*>& boxes)
-        : QObject(game), game_(game), boxes_(boxes) {}
+    // While `watching` a recording, the boxes take no input at all: they
+    // close as recorded.
+    BoxInputFilter(QWidget* game, const std::vector<QMessageBox*>& boxes, const bool& watching)
+        : QObject(game), game_(game), boxes_(boxes), watching_(watching) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (boxes_.empty() || !watched->isWidgetType()) return false;
         QWidget* const window = static_cast<QWidget*>(watched)->window();
         QMessageBox* const newest = boxes_.back();
-        if (window == newest) return false;
+        if (window == newest && !watching_) return false;
         if (event->type() == QEvent::WindowActivate) {
+            if (window == newest) return false;
             // The newest box keeps the keyboard.
             if (newest->isVisible()) newest->activateWindow();
             return false;
@@ -156,7 +163,8 @@ protected:
             case QEvent::Wheel:
             case QEvent::ContextMenu: return true;
             case QEvent::Close:
-                // A box under the newest one waits its turn.
+                // A box under the newest one waits its turn; a watched one
+                // closes as recorded.
                 event->ignore();
                 return true;
             default: return false;
@@ -166,6 +174,7 @@ protected:
 private:
     QWidget* game_;
     const std::vector<QMessageBox*>& boxes_;
+    const bool& watching_;
 };
 
 constexpr Qt::WindowStates kFillStates = Qt::WindowMaximized | Qt::WindowFullScreen;
@@ -182,11 +191,11 @@ QPoint FramePlace(QSize frame, const QRect& available) {
     return QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frame, available).topLeft();
 }
 
-GameWindow::GameWindow(QWidget* parent)
+GameWindow::GameWindow(Session session, QWidget* parent)
     : QWidget(parent),
       game_(static_cast<Toolkit&>(*this)),
       frame_(kClientRect.w, kClientRect.h, QImage::Format_RGBA8888),
-      boxFilter_(new BoxInputFilter(this, boxes_)) {
+      boxFilter_(new BoxInputFilter(this, boxes_, watching_)) {
     Q_ASSERT(frame_.bytesPerLine() == kClientRect.w * 4);  // the rows Compose writes
     onWayland_ = OnWayland();
     setWindowTitle(ToQString(kWindowLayout.Caption));
@@ -217,9 +226,36 @@ GameWindow::GameWindow(QWidget* parent)
     // Moves without a button steer the paddle too.
     setMouseTracking(true);
 
+    session_ = std::move(session);
+    clock_.start();
+    if (session_.recordTo) {
+        recorder_.emplace(
+            game_, [this] { return clock_.elapsed(); },
+            [this](std::string_view text) {
+                std::FILE* file = session_.recordTo;
+                if (std::fwrite(text.data(), 1, text.size(), file) == text.size() &&
+                    std::fflush(file) == 0)
+                    return true;
+                std::fprintf(stderr, "quendar: cannot write the recording '%s' after line %ld: %s\n",
+                             qPrintable(session_.file), recorder_->Lines(), std::strerror(errno));
+                status_ = 1;
+                return false;
+            },
+            QUENDAR_VERSION);
+        game_.SetObserver(&*recorder_);
+    }
+    if (session_.play) {
+        watching_ = true;
+        player_.emplace(game_, std::move(*session_.play));
+        playTimer_ = new QTimer(this);
+        playTimer_->setSingleShot(true);
+        playTimer_->setTimerType(Qt::PreciseTimer);
+        connect(playTimer_, &QTimer::timeout, this, &GameWindow::playNext);
+    }
     buildTimers();
     game_.Create();
     scene_ = SceneOf(form());
+    if (playing()) schedulePlay();
 
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
                                     screen()->availableGeometry()));
@@ -295,7 +331,8 @@ void GameWindow::buildTimers() {
             emit timerFired(id);
         });
         timers_[IndexOf(id)] = qtimer;
-        if (timer.Enabled()) qtimer->start();
+        // A recording being played brings every tick itself.
+        if (timer.Enabled() && !playing()) qtimer->start();
     }
 }
 
@@ -354,17 +391,20 @@ void GameWindow::paintEvent(QPaintEvent* event) {
 }
 
 void GameWindow::keyPressEvent(QKeyEvent* event) {
+    if (playing()) return;  // the recording is the player
     game_.KeyDown(KeyOf(WindowsKeyCode(event->key())));
     sync();
 }
 
 void GameWindow::mousePressEvent(QMouseEvent* event) {
+    if (playing()) return;
     game_.PointerDown(ClientCoordinate(event->position().x()),
                       ClientCoordinate(event->position().y()));
     sync();
 }
 
 void GameWindow::mouseMoveEvent(QMouseEvent* event) {
+    if (playing()) return;
     game_.PointerMove(ClientCoordinate(event->position().x()),
                       ClientCoordinate(event->position().y()));
     sync();
@@ -372,6 +412,7 @@ void GameWindow::mouseMoveEvent(QMouseEvent* event) {
 
 void GameWindow::closeEvent(QCloseEvent* event) {
     event->accept();
+    finishRecording();
     // Ends every event loop, the message boxes' nested ones included, so the
     // program ends at once.
     QCoreApplication::exit(0);
@@ -404,7 +445,10 @@ void GameWindow::ShowMessage(std::string_view text) {
     connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
     box.show();
     box.activateWindow();
+    // The recording being played goes on beneath the box.
+    if (playing()) schedulePlay();
     loop.exec();
+    if (dismissing_ > 0) --dismissing_;
     boxes_.erase(std::find(boxes_.begin(), boxes_.end(), &box));
     if (boxes_.empty())
         QCoreApplication::instance()->removeEventFilter(boxFilter_);
@@ -432,11 +476,55 @@ std::uint32_t GameWindow::ClockSeed() {
 }
 
 void GameWindow::TimerSwitched(TimerId id, bool enabled) {
+    if (playing()) return;
     QTimer* timer = timers_.at(IndexOf(id));
     if (enabled)
         timer->start();
     else
         timer->stop();
+}
+
+void GameWindow::finishRecording() {
+    if (recorder_) recorder_->Finish();
+}
+
+// One command of the recording, when its time has come. A command that opens
+// a box runs the next ones from within that box's loop, through this timer.
+void GameWindow::playNext() {
+    const std::optional<std::int64_t> at = player_->NextAt();
+    if (!at) return;
+    // A box just dismissed closes once its loop returns; only then does the
+    // ending go on, and the next command may need that.
+    if (dismissing_ > 0 || *at > clock_.elapsed()) return schedulePlay();
+    try {
+        player_->RunNext([this] {
+            ++dismissing_;
+            boxes_.back()->done(QMessageBox::Ok);
+        });
+    } catch (const BadInput& e) {
+        return stopPlaying(replay::kBadInputStatus, e.what());
+    } catch (const Mismatch& e) {
+        return stopPlaying(replay::kMismatchStatus, e.what());
+    }
+    sync();
+    schedulePlay();
+}
+
+void GameWindow::schedulePlay() {
+    if (status_ != 0) return;
+    if (const std::optional<std::int64_t> at = player_->NextAt())
+        playTimer_->start(static_cast<int>(std::clamp<std::int64_t>(*at - clock_.elapsed(), 0, 1000)));
+    else
+        setWindowTitle(ToQString(kWindowLayout.Caption) + tr(" - the recording has ended"));
+}
+
+void GameWindow::stopPlaying(int status, const std::string& why) {
+    status_ = status;
+    playTimer_->stop();
+    std::fprintf(stderr, "quendar: '%s' line %ld: %s\n", qPrintable(session_.file),
+                 player_->Line(), why.c_str());
+    setWindowTitle(ToQString(kWindowLayout.Caption) + tr(" - the recording stopped at line %1")
+                                                          .arg(player_->Line()));
 }
 
 }  // namespace quendar

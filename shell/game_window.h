@@ -13,7 +13,12 @@
 #include <string_view>
 #include <vector>
 
+#include <QElapsedTimer>
+#include <cstdio>
+#include <optional>
+
 #include "frontend.h"
+#include "record.h"
 #include "scene.h"
 
 class QMessageBox;
@@ -28,11 +33,18 @@ QString ToQString(std::string_view text);
 // as much of the client area as fits are on screen.
 QPoint FramePlace(QSize frame, const QRect& available);
 
+// What the window does besides being played.
+struct Session {
+    std::FILE* recordTo = nullptr;  // write the game here as it is played
+    std::optional<std::string> play;  // or play this recording instead
+    QString file;                     // the file of either, for messages
+};
+
 class GameWindow : public QWidget, private Toolkit {
     Q_OBJECT
 
 public:
-    explicit GameWindow(QWidget* parent = nullptr);
+    explicit GameWindow(Session session = {}, QWidget* parent = nullptr);
     ~GameWindow() override;
 
     const Game& game() const { return game_; }
@@ -47,6 +59,13 @@ public:
 
     // Whether the Qt timer behind a game timer is counting.
     bool timerRunning(TimerId id) const;
+
+    // Writes a recording's closing check; nothing is recorded after it.
+    void finishRecording();
+    // 0, or what went wrong with the recording or the playback: 1 for a
+    // recording that could not be written, the replay's statuses for a
+    // recording that could not be played.
+    int status() const { return status_; }
 
     // The font a Text layer is drawn in: the window's, its letters closed up
     // where the line would not fit the layer's box.
@@ -74,6 +93,10 @@ private:
     void TimerSwitched(TimerId id, bool enabled) override;
 
     void buildTimers();
+    bool playing() const { return watching_; }
+    void playNext();
+    void schedulePlay();
+    void stopPlaying(int status, const std::string& why);
     // Where the scene differs from the one painted last; it becomes the one
     // to paint.
     QRegion takeChanges();
@@ -87,8 +110,17 @@ private:
     bool cursorHidden_ = false;
     bool onWayland_ = false;
     bool placed_ = false;
+    bool watching_ = false;            // a recording plays instead of the player
     std::vector<QMessageBox*> boxes_;  // the open message boxes, oldest first
     QObject* boxFilter_;               // keeps input from all but the newest box
+
+    Session session_;
+    QElapsedTimer clock_;  // since the game began, for recordings
+    std::optional<Recorder> recorder_;
+    std::optional<Player> player_;
+    QTimer* playTimer_ = nullptr;
+    int dismissing_ = 0;  // boxes the playback closed whose loops have yet to return
+    int status_ = 0;
 };
 
 }  // namespace quendar

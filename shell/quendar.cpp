@@ -2,9 +2,12 @@
 #include <QApplication>
 #include <QIcon>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
+#include <variant>
 #include <unistd.h>
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -101,7 +104,9 @@ private:
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (const auto status = quendar::HandleCommandLine(argc, argv)) return *status;
+    auto read = quendar::HandleCommandLine(argc, argv);
+    if (const int* status = std::get_if<int>(&read)) return *status;
+    quendar::Options& options = std::get<quendar::Options>(read);
 
     // The pictures are pixel art: a whole scale factor keeps every picture
     // pixel a square block of device pixels. 1.5 becomes 2, 1.25 becomes 1.
@@ -127,9 +132,20 @@ int main(int argc, char* argv[]) {
 
     int status = 0;
     {
-        quendar::GameWindow window;
+        quendar::Session session;
+        session.recordTo = options.recordTo;
+        if (options.play) session.play = std::move(options.recording);
+        session.file = QString::fromStdString(options.file);
+        quendar::GameWindow window(std::move(session));
         window.show();
         status = QApplication::exec();
+        window.finishRecording();
+        if (status == 0) status = window.status();
+    }
+    if (options.recordTo && std::fclose(options.recordTo) != 0 && status == 0) {
+        std::fprintf(stderr, "quendar: cannot write the recording '%s': %s\n",
+                     options.file.c_str(), std::strerror(errno));
+        status = 1;
     }
     // Qt 6.4's Wayland client can hang for good while it closes the
     // connection: one of its event threads waits to read alongside another

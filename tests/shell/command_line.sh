@@ -31,7 +31,7 @@ expect() {
 }
 
 case $name in
-  quendar) usage="Usage: quendar [--help | --version]" ;;
+  quendar) usage="Usage: quendar [--help | --version | --record FILE | --play FILE]" ;;
   quendar-replay) usage="Usage: quendar-replay [FILE]" ;;
 esac
 expect 0 "$usage" "" -- --help
