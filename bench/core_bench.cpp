@@ -15,7 +15,7 @@ namespace quendar::bench {
 namespace {
 
 // Message boxes are dismissed at once and nothing is drawn.
-class QuietToolkit final : public Toolkit {
+class QuietToolkit final : public Services {
 public:
     void ShowMessage(std::string_view) override {}
     void Randomize() override { rng_.Seed(1); }

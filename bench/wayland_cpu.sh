@@ -1,23 +1,29 @@
 #!/usr/bin/env bash
-# The real binary's CPU on Wayland beside X11, in the same minutes: at rest
-# under weston's headless back end, and in flight under weston's X11 back end
-# (the headless one takes no input, so nothing could launch the ball there),
-# each against the game straight on the same Xvfb. Fresh starts, turn about.
+# The real binary on Wayland beside the Wayland floor, and beside itself on
+# X11, in the same minutes: fresh starts, turn about, three rounds.
 #
-# CPU is the sum over the game's threads of /proc/<pid>/task/*/schedstat over
-# wall time. At rest: 8 s from 2 s after start, the median of three starts.
-# In flight: Enter, then 1.5 s from 0.1 s after it (too soon for the ball to
-# be lost), summed over six starts.
+# At rest, under weston's headless back end: the game plus weston against the
+# floor plus weston, and against the game plus Xvfb. In flight, under weston's
+# X11 back end in a window of the same Xvfb (the headless one takes no input,
+# so nothing could launch the ball there), whose display path is weston and
+# Xvfb both: the game plus both against the floor plus both.
 #
-# usage: wayland_cpu.sh GAME [RESULTS]
+# CPU is the sum over the threads of each process (a compositor with the
+# helper programs it started) of /proc/<pid>/task/*/schedstat over wall time.
+# At rest: 4 s from 2 s after start. In flight: Enter, then 1.5 s from 0.1 s
+# after it (too soon for the ball to be lost), two starts a round. Each figure
+# is the median over the rounds.
+#
+# usage: wayland_cpu.sh GAME FLOOR [RESULTS]
 set -euo pipefail
 source "$(dirname "$0")/../scripts/lib/wayland.sh"
 
 game=$1
-results=${2:-/dev/null}
-rest_runs=3 rest_seconds=8 flight_runs=6 flight_seconds=1.5
+floor=$2
+results=${3:-/dev/null}
+rounds=3 rest_seconds=4 flight_starts=2 flight_seconds=1.5
 
-start_xvfb -screen 0 1024x768x24 || exit 1
+start_xvfb -screen 0 1280x1024x24 || exit 1
 x_display=$DISPLAY
 start_weston 800 600 || exit 1
 headless=$WAYLAND_DISPLAY
@@ -33,82 +39,109 @@ for _ in $(seq 200); do
 done
 [ -n "$weston_x11_window" ] || { echo "weston on X11 did not start" >&2; exit 1; }
 
-# Nanoseconds of CPU of every thread of $1 so far.
-cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f\n", s }'; }
+# $1 and every process below it.
+tree() {
+  ps -e -o pid=,ppid= | awk -v root="$1" '
+    { parent[$1] = $2 }
+    END { for (p in parent) for (q = p; q > 1; q = parent[q]) if (q == root) { print p; break } }'
+}
+# Nanoseconds of CPU of every thread of the given processes so far.
+cpu_ns() {
+  local p
+  for p in "$@"; do cat /proc/"$p"/task/*/schedstat 2>/dev/null || true; done |
+    awk '{ s += $1 } END { printf "%.0f\n", s }'
+}
 now_ns() { date +%s%N; }
-
-start_game() {  # x11|weston|weston-x11; sets game_pid
-  case $1 in
-    x11) env -u WAYLAND_DISPLAY DISPLAY="$x_display" QT_QPA_PLATFORM=xcb "$game" >/dev/null 2>&1 & ;;
-    weston) env -u DISPLAY WAYLAND_DISPLAY="$headless" "$game" >/dev/null 2>&1 & ;;
-    weston-x11) env -u DISPLAY WAYLAND_DISPLAY=quendar-x11 "$game" >/dev/null 2>&1 & ;;
-  esac
-  game_pid=$!
-  sleep 2
-  kill -0 "$game_pid" 2>/dev/null || { echo "the game did not start on $1" >&2; exit 1; }
-}
-stop_game() {
-  kill "$game_pid" 2>/dev/null || true
-  wait "$game_pid" 2>/dev/null || true
-  game_pid=
-}
-# Prints "cpu_ns wall_ns" over $1 seconds of the running game.
-sample() {
-  local c0 t0 c1 t1
-  c0=$(cpu_ns "$game_pid") t0=$(now_ns)
-  sleep "$1"
-  c1=$(cpu_ns "$game_pid") t1=$(now_ns)
-  echo $((c1 - c0)) $((t1 - t0))
-}
 pct() { awk -v c="$1" -v t="$2" 'BEGIN { printf "%.4f\n", 100 * c / t }'; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { print a / b }'; }
 
+# start PROGRAM x11|weston|weston-x11: sets pid, and server to the display
+# path's processes.
+start() {
+  case $2 in
+    x11) env -u WAYLAND_DISPLAY DISPLAY="$x_display" QT_QPA_PLATFORM=xcb "$1" >/dev/null 2>&1 &
+      pid=$! server=$xvfb_pid ;;
+    weston) env -u DISPLAY WAYLAND_DISPLAY="$headless" "$1" >/dev/null 2>&1 &
+      pid=$! server=$compositor_pid ;;
+    weston-x11) env -u DISPLAY WAYLAND_DISPLAY=quendar-x11 "$1" >/dev/null 2>&1 &
+      pid=$! server="$weston_x11_pid $xvfb_pid" ;;
+  esac
+  game_pid=$pid  # ended at exit, should this script fail
+  sleep 2
+  kill -0 "$pid" 2>/dev/null || { echo "$1 did not start on $2" >&2; exit 1; }
+  servers=$(for s in $server; do tree "$s"; done)
+}
+stop() {
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  game_pid=
+}
+# Adds to own, total and wall the CPU of the program, of it and the display
+# path, and the wall time over $1 seconds.
+sample() {
+  local p0 s0 t0 p1 s1 t1
+  # shellcheck disable=SC2086
+  p0=$(cpu_ns "$pid") s0=$(cpu_ns $servers) t0=$(now_ns)
+  sleep "$1"
+  # shellcheck disable=SC2086
+  p1=$(cpu_ns "$pid") s1=$(cpu_ns $servers) t1=$(now_ns)
+  own=$((own + p1 - p0)) total=$((total + p1 - p0 + s1 - s0)) wall=$((wall + t1 - t0))
+}
 press_enter() {  # x11|weston-x11
   local window
   if [ "$1" = x11 ]; then
-    window=$(DISPLAY=$x_display timeout 10 xdotool search --sync --onlyvisible --pid "$game_pid" | head -n 1)
+    window=$(DISPLAY=$x_display timeout 10 xdotool search --sync --onlyvisible --pid "$pid" | head -n 1)
   else
     window=$weston_x11_window
     DISPLAY=$x_display xdotool mousemove 400 300
   fi
   DISPLAY=$x_display xdotool windowfocus --sync "$window" key Return
 }
+report() {  # what name
+  echo "$1 $2: $(pct "$own" "$wall") % + display $(pct $((total - own)) "$wall") % = $(pct "$total" "$wall") % of a core"
+}
 
-declare -A rest flight_cpu flight_wall
-for platform in x11 weston; do rest[$platform]=; done
-for platform in x11 weston-x11; do flight_cpu[$platform]=0 flight_wall[$platform]=0; done
-
-for run in $(seq "$rest_runs"); do
-  for platform in x11 weston; do
-    start_game "$platform"
-    read -r c t <<<"$(sample "$rest_seconds")"
-    stop_game
-    rest[$platform]+="$(pct "$c" "$t") "
-    echo "rest $run $platform: $(pct "$c" "$t") % of a core"
+declare -A figures
+for run in $(seq "$rounds"); do
+  echo "round $run"
+  for case in game:weston floor:weston game:x11; do
+    name=${case%:*} platform=${case#*:}
+    program=$game
+    [ "$name" = floor ] && program=$floor
+    own=0 total=0 wall=0
+    start "$program" "$platform"
+    sample "$rest_seconds"
+    stop
+    report rest "$name on $platform"
+    figures[rest.$name.$platform]+="$(pct "$total" "$wall") "
+  done
+  for name in game floor; do
+    program=$game
+    [ "$name" = floor ] && program=$floor
+    own=0 total=0 wall=0
+    for _ in $(seq "$flight_starts"); do
+      start "$program" weston-x11
+      press_enter weston-x11
+      sleep 0.1
+      sample "$flight_seconds"
+      stop
+    done
+    report flight "$name on weston-x11"
+    figures[flight.$name]+="$(pct "$total" "$wall") "
   done
 done
-for run in $(seq "$flight_runs"); do
-  for platform in x11 weston-x11; do
-    start_game "$platform"
-    press_enter "$platform"
-    sleep 0.1
-    read -r c t <<<"$(sample "$flight_seconds")"
-    stop_game
-    flight_cpu[$platform]=$((flight_cpu[$platform] + c))
-    flight_wall[$platform]=$((flight_wall[$platform] + t))
-    echo "flight $run $platform: $(pct "$c" "$t") % of a core"
-  done
-done
 
-x11_rest=$(tr ' ' '\n' <<<"${rest[x11]}" | grep . | median)
-weston_rest=$(tr ' ' '\n' <<<"${rest[weston]}" | grep . | median)
-x11_flight=$(pct "${flight_cpu[x11]}" "${flight_wall[x11]}")
-weston_flight=$(pct "${flight_cpu[weston-x11]}" "${flight_wall[weston-x11]}")
+fig() { tr ' ' '\n' <<<"${figures[$1]}" | grep . | median; }
+game_rest=$(fig rest.game.weston) floor_rest=$(fig rest.floor.weston) x11_rest=$(fig rest.game.x11)
+game_flight=$(fig flight.game) floor_flight=$(fig flight.floor)
 {
+  echo "wayland.game.rest_pct $game_rest"
+  echo "wayland.floor.rest_pct $floor_rest"
+  echo "wayland.rest_ratio $(ratio "$game_rest" "$floor_rest")"
   echo "wayland.x11.rest_pct $x11_rest"
-  echo "wayland.weston.rest_pct $weston_rest"
-  echo "wayland.rest_ratio $(awk -v a="$weston_rest" -v b="$x11_rest" 'BEGIN { print a / b }')"
-  echo "wayland.x11.flight_pct $x11_flight"
-  echo "wayland.weston.flight_pct $weston_flight"
-  echo "wayland.flight_ratio $(awk -v a="$weston_flight" -v b="$x11_flight" 'BEGIN { print a / b }')"
+  echo "wayland.rest_x11_ratio $(ratio "$game_rest" "$x11_rest")"
+  echo "wayland.game.flight_pct $game_flight"
+  echo "wayland.floor.flight_pct $floor_flight"
+  echo "wayland.flight_ratio $(ratio "$game_flight" "$floor_flight")"
 } >>"$results"

@@ -1,8 +1,9 @@
-// The page in headless chromium, watched from outside:
-//   node web_probe.js --results=FILE PAGE.html REFERENCE.html
-// CPU of all the browser's processes (from /proc) while the game rests and
-// while the ball flies, beside a reference page; the time from opening the
-// file in a warm browser to the first painted frame; the file's size.
+// The page in headless chromium beside the floor page, watched from outside:
+//   node web_probe.js --results=FILE PAGE.html FLOOR.html
+// CPU of all the browser's processes (from /proc) while the ball rests and
+// while it flies, the game's page and the floor page turn about, each in a
+// fresh browser; the time from opening the file in a warm browser to the
+// first painted frame; the file's size.
 'use strict';
 
 const fs = require('fs');
@@ -11,8 +12,9 @@ const puppeteer = require('puppeteer-core');
 
 const args = process.argv.slice(2);
 const results = (args.find(a => a.startsWith('--results=')) || '').slice(10);
-const [pageFile, referenceFile] = args.filter(a => !a.startsWith('--'));
-const SECONDS = Number(process.env.WEB_PROBE_SECONDS || 10);
+const [pageFile, floorFile] = args.filter(a => !a.startsWith('--'));
+const SECONDS = Number(process.env.WEB_PROBE_SECONDS || 4);
+const ROUNDS = Number(process.env.WEB_PROBE_ROUNDS || 3);
 const TICKS = 100;  // clock ticks a second, as /proc counts them on Linux
 
 function figure(name, value) {
@@ -68,20 +70,19 @@ async function opened(browser, file) {
   return page;
 }
 
-(async () => {
-  figure('web.size_kb', fs.statSync(pageFile).size / 1000);
+const median = v => {
+  const s = [...v].sort((a, b) => a - b), n = s.length;
+  return n % 2 ? s[(n - 1) / 2] : (s[n / 2 - 1] + s[n / 2]) / 2;
+};
 
-  // One fresh browser for each, so that nothing else counts.
-  let browser = await launch();
-  await opened(browser, referenceFile);
-  const reference = await cpu(browser, SECONDS);
-  await browser.close();
-
-  browser = await launch();
-  const page = await opened(browser, pageFile);
+// One fresh browser: `seconds` at rest 2 s after opening, then `seconds` in
+// flight, launch after launch (a box that ends a flight is dismissed with
+// Enter and the ball launched again at once). The floor page has no boxes,
+// and its ball flies from the first Enter on.
+async function restAndFlight(file) {
+  const browser = await launch();
+  const page = await opened(browser, file);
   const rest = await cpu(browser, SECONDS);
-  // Launch after launch: a box that ends a flight is dismissed and the ball
-  // launched again at once.
   const fly = async () => {
     const box = await page.evaluate(() => !!document.querySelector('.box'));
     await page.keyboard.press('Enter');
@@ -90,15 +91,29 @@ async function opened(browser, file) {
   await fly();
   const flight = await cpu(browser, SECONDS, fly);
   await browser.close();
+  return {rest, flight};
+}
 
-  figure('web.reference.cpu_pct', reference);
-  figure('web.cpu.rest_pct', rest);
-  figure('web.cpu.flight_pct', flight);
-  figure('web.cpu.rest_ratio', rest / reference);
-  figure('web.cpu.flight_ratio', flight / reference);
+(async () => {
+  figure('web.size_kb', fs.statSync(pageFile).size / 1000);
+
+  // Turn about, so that both meet the same weather on a shared machine.
+  const runs = {game: {rest: [], flight: []}, floor: {rest: [], flight: []}};
+  for (let round = 1; round <= ROUNDS; round++) {
+    for (const [name, file] of [['game', pageFile], ['floor', floorFile]]) {
+      const {rest, flight} = await restAndFlight(file);
+      runs[name].rest.push(rest);
+      runs[name].flight.push(flight);
+      console.log(`round ${round} ${name}: rest ${rest.toFixed(2)} %, flight ${flight.toFixed(2)} % of a core`);
+    }
+  }
+  for (const name of ['game', 'floor'])
+    for (const what of ['rest', 'flight']) figure(`web.${name}.${what}_pct`, median(runs[name][what]));
+  for (const what of ['rest', 'flight'])
+    figure(`web.${what}_ratio`, median(runs.game[what]) / median(runs.floor[what]));
 
   // Opening the file in a warm browser: navigation start to the first
-  // painted frame, median of 7; the reference page's for context.
+  // painted frame, median of 7; the floor page's for context.
   const firstFrame = async file => {
     const warm = await launch();
     await opened(warm, file);
@@ -117,7 +132,7 @@ async function opened(browser, file) {
     return times.sort((a, b) => a - b)[3];
   };
   figure('web.first_frame_ms', await firstFrame(pageFile));
-  figure('web.reference.first_frame_ms', await firstFrame(referenceFile));
+  figure('web.floor.first_frame_ms', await firstFrame(floorFile));
 })().catch(e => {
   console.error(e);
   process.exit(1);

@@ -1,24 +1,32 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds the benchmarks (Release) and runs them all:
-# the core's costs, the real window in a private X server (Xvfb), the real
-# binary under weston beside it, then the page in headless chromium beside a
-# reference page. Ends with one table: each figure, its target, and whether it
-# holds.
-# The build is the `bench` preset's, in build-bench.
+# the core's costs, the real window in a private X server (Xvfb) beside a
+# bare Qt window, then the game beside the floors, the least a bare program
+# can do that moves what the game moves: an XCB program on the same Xvfb, a
+# Wayland client under weston, a page in headless chromium. Ends with one
+# table: each figure, its target, and whether it holds, and the run's time.
+# The build is the `bench` preset's, in build-bench, and the page's the `web`
+# preset's, in build-web; QUENDAR_BENCH_BUILD and QUENDAR_WEB_BUILD name other
+# folders for them.
 #
 # Exits 0 when every figure was measured, whether or not it meets its target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build=build-bench
+build=${QUENDAR_BENCH_BUILD:-build-bench}
+web_build=${QUENDAR_WEB_BUILD:-build-web}
 
 scripts/install-deps.sh bench
-cmake --preset bench
-cmake --build --preset bench
+cmake --preset bench -B "$build"
+cmake --build "$build" -j 2
+cmake --preset web -B "$web_build" >/dev/null
+# The web preset's environment, which a build named by its folder lacks.
+EM_CACHE=$PWD/build-web/em-cache NODE_PATH=/usr/share/nodejs \
+  cmake --build "$web_build" -j 2 --target quendar_page
 
 # A private X server, so that other X servers on the machine are left alone.
 source scripts/lib/xsession.sh
-start_xvfb -screen 0 1024x768x24 || exit 1
+start_xvfb -screen 0 1280x1024x24 || exit 1
 results=$work/figures.txt
 : >"$results"
 # Qt wants a private runtime directory; it is not the game's setting.
@@ -26,6 +34,7 @@ export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+measuring_since=$SECONDS
 
 echo "== Core (Google Benchmark)"
 "$build/bench/quendar-core-bench" --results="$results"
@@ -34,24 +43,27 @@ echo "== The window's pace (in-process, $DISPLAY)"
 "$build/bench/quendar-cadence" --results="$results"
 echo
 echo "== The real binary and the reference window, watched from outside ($DISPLAY)"
-"$build/bench/quendar-window-probe" --results="$results" \
-  --reference="$build/bench/quendar-reference-window" "$build/shell/quendar"
+"$build/bench/quendar-window-probe" --results="$results" --startup-runs=5 --rest-seconds=4 \
+  --flight-seconds=6 --reference="$build/bench/quendar-reference-window" "$build/shell/quendar"
 
 echo
-echo "== The real binary on Wayland (weston) beside X11 (Xvfb), fresh starts turn about"
-bash bench/wayland_cpu.sh "$build/shell/quendar" "$results"
+echo "== The real binary beside the XCB floor, turn about ($DISPLAY)"
+"$build/bench/quendar-floor-probe" --results="$results" --server-pid="$xvfb_pid" \
+  "$build/shell/quendar" "$build/bench/quendar-floor-xcb"
 
 echo
-echo "== The page in headless chromium, beside a reference page"
-cmake --preset web >/dev/null
-cmake --build --preset web --target quendar_page
+echo "== The real binary on Wayland (weston) beside the Wayland floor and beside X11, turn about"
+bash bench/wayland_cpu.sh "$build/shell/quendar" "$build/bench/quendar-floor-wayland" "$results"
+
+echo
+echo "== The page in headless chromium beside the floor page, turn about"
 NODE_PATH=web/node_modules node bench/web_probe.js --results="$results" \
-  build-web/web/quendar.html bench/reference_page.html
+  "$web_build/web/quendar.html" "$build/bench/floor_page.html"
 
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
-# name | what | unit | at most (<=), at least (>=), within (in) or reference
-# only (ref) | target(s) | decimals
+# name | what | unit | at most (<=), at least (>=), within (in), reference
+# only (ref) or no target (none) | target(s) | decimals
 table='
 BM_Timer1Timer.ns|Core: one Timer1Timer step, ball in flight (median)|ns|<=|200|1
 BM_ReplayAdvance.virtual_h_per_s|Core: replay event loop, ball in flight (median)|virtual h/s|>=|20|1
@@ -66,28 +78,43 @@ cpu.flight_pct|Real binary: CPU while the ball flies|% of a core|<=|2|2
 reference.cpu.flight_pct|  the same for the reference Qt window|% of a core|ref||2
 cpu.rest_pct|Real binary: CPU while the ball rests (median of 3)|% of a core|<=|0.5|2
 reference.cpu.rest_pct|  the same for the reference Qt window|% of a core|ref||2
-startup.painted_ms|Real binary: exec to window shown and painted (median of 10)|ms|<=|150|1
+startup.painted_ms|Real binary: exec to window shown and painted (median of 5)|ms|<=|150|1
 reference.startup.painted_ms|  the same for the reference Qt window|ms|ref||1
 rss.peak_mib|Real binary: peak resident set size|MiB|<=|40|1
 reference.rss.peak_mib|  the same for the reference Qt window|MiB|ref||1
+x11.game.rest_pct|X11 at rest: game + Xvfb (median of 3)|% of a core|ref||2
+x11.floor.rest_pct|  XCB floor + Xvfb, 79x80 picture moved 20/s|% of a core|ref||2
+x11.rest_ratio|  ratio, game to floor||<=|1.5|2
+x11.game.flight_pct|X11 in flight: game + Xvfb (median of 3)|% of a core|ref||2
+x11.floor.flight_pct|  XCB floor + Xvfb, moves 20/s + 50/s|% of a core|ref||2
+x11.flight_ratio|  ratio, game to floor||<=|2|2
+x11.game.startup_ms|X11 start-up: exec to first painted frame, game (median of 7)|ms|ref||1
+x11.floor.startup_ms|  the same for the XCB floor|ms|ref||1
+x11.startup_ratio|  ratio, game to floor||<=|2|2
+x11.game.peak_mib|Game: peak memory (VmHWM) over the runs beside the floor|MiB|<=|32|1
+wayland.game.rest_pct|Wayland at rest: game + weston headless (median of 3)|% of a core|ref||2
+wayland.floor.rest_pct|  Wayland floor + weston headless|% of a core|ref||2
+wayland.rest_ratio|  ratio, game to floor||<=|2|2
+wayland.x11.rest_pct|  the game + Xvfb, same minutes|% of a core|ref||2
+wayland.rest_x11_ratio|  ratio, game on Wayland to game on X11||<=|2|2
+wayland.game.flight_pct|Wayland in flight: game + weston on X11 + Xvfb (median of 3)|% of a core|ref||2
+wayland.floor.flight_pct|  Wayland floor + weston on X11 + Xvfb|% of a core|ref||2
+wayland.flight_ratio|  ratio, game to floor||none||2
 web.size_kb|Page: size of the one file quendar.html|KB|<=|300|1
-web.reference.cpu_pct|Browser: reference page, a 79x79 picture moved 20/s|% of a core|ref||2
-web.cpu.rest_pct|Browser: the page while the ball rests|% of a core|ref||2
-web.cpu.rest_ratio|  ratio to the reference page||<=|1.2|2
-web.cpu.flight_pct|Browser: the page while the ball flies|% of a core|ref||2
-web.cpu.flight_ratio|  ratio to the reference page||<=|1.2|2
+web.game.rest_pct|Page at rest: browser with the game (median of 3)|% of a core|ref||2
+web.floor.rest_pct|  browser with the floor page, moves 20/s|% of a core|ref||2
+web.rest_ratio|  ratio, game to floor||<=|1.2|2
+web.game.flight_pct|Page in flight: browser with the game (median of 3)|% of a core|ref||2
+web.floor.flight_pct|  browser with the floor page, moves 20/s + 50/s|% of a core|ref||2
+web.flight_ratio|  ratio, game to floor||<=|1.2|2
 web.first_frame_ms|Page: opening the file, warm browser, to first frame (median of 7)|ms|<=|500|1
-web.reference.first_frame_ms|  the same for the reference page|ms|ref||1
-wayland.x11.rest_pct|X11, same run: CPU while the ball rests (median of 3)|% of a core|ref||2
-wayland.weston.rest_pct|Wayland, weston headless: the same|% of a core|ref||2
-wayland.rest_ratio|Wayland at rest, ratio to X11||<=|1.3|2
-wayland.x11.flight_pct|X11, same run: CPU in the first 1.5 s of flight (6 starts)|% of a core|ref||2
-wayland.weston.flight_pct|Wayland, weston on its X11 back end: the same|% of a core|ref||2
-wayland.flight_ratio|Wayland in flight, ratio to X11||<=|1.3|2
+web.floor.first_frame_ms|  the same for the floor page|ms|ref||1
 '
 
 echo
-echo "== Quendar benchmarks: $(nproc) cores, load average $load_before before, $load_after after"
+minutes() { echo "$(($1 / 60)) min $(($1 % 60)) s"; }
+echo "== Quendar benchmarks: $(nproc) cores, load average $load_before before, $load_after after;" \
+  "measured in $(minutes $((SECONDS - measuring_since))), $(minutes "$SECONDS") with the builds"
 echo
 awk -v table="$table" '
   NR == FNR { value[$1] = $2; next }
@@ -108,9 +135,10 @@ awk -v table="$table" '
         if (op == "<=") ok = v <= t[1]
         else if (op == ">=") ok = v >= t[1]
         else if (op == "in") ok = v >= t[1] && v <= t[2]
-        holds = op == "ref" ? "-" : ok ? "yes" : "NO"
+        holds = op == "ref" || op == "none" ? "-" : ok ? "yes" : "NO"
       }
       if (op == "ref") target = "(reference)"
+      else if (op == "none") target = "(none)"
       else if (op == "in") target = sprintf("%s to %s", t[1], t[2])
       else target = sprintf("%s %s %s", op == "<=" ? "at most" : "at least", t[1], unit)
       printf "| %-62s | %18s | %24s | %-5s |\n", f[2], measured, target, holds

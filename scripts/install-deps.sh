@@ -21,6 +21,8 @@ web=(
 )
 test=(
   "${web[@]}" chromium
+  # the page's tests in a second browser, driven through its Marionette port
+  firefox-esr
   libgtest-dev libgmock-dev
   # the window tests ask the window to close through Qt's platform layer
   qt6-base-private-dev
@@ -48,6 +50,11 @@ bench=(
   libxcb-damage0-dev
   # and runs the game under weston beside it
   weston
+  # the bare programs the game is measured against: XCB, and a Wayland
+  # client whose xdg-shell code wayland-scanner makes at build time
+  libxcb1-dev libwayland-dev libwayland-bin wayland-protocols
+  # profiles with the software clock
+  linux-perf
 )
 
 case ${1:-} in

@@ -1,0 +1,391 @@
+// The real game beside the XCB floor on the same X server, turn about: the
+// time from exec to the first painted frame, seen through X DAMAGE, and the
+// CPU of each program plus the server's at rest and in flight; the game's
+// peak memory.
+//
+// Usage: quendar-floor-probe [--results=FILE] --server-pid=PID
+//            [--startup-runs=N] [--rounds=N] [--rest-seconds=S]
+//            [--flight-seconds=S] GAME FLOOR
+// Start-up is the median of --startup-runs fresh starts each. Each round
+// starts each program afresh for a rest and again for a flight, the game
+// first; every CPU figure is the median over the rounds.
+#include <dirent.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/damage.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "figures.h"
+
+extern char** environ;
+
+namespace quendar::bench {
+namespace {
+
+double Now() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+[[noreturn]] void Fail(const std::string& why) {
+    std::fprintf(stderr, "quendar-floor-probe: %s\n", why.c_str());
+    std::exit(1);
+}
+
+// CPU time of every thread of `pid` so far, in seconds.
+double CpuSeconds(pid_t pid) {
+    const std::string dir = "/proc/" + std::to_string(pid) + "/task";
+    DIR* d = opendir(dir.c_str());
+    if (!d) return 0;
+    double total = 0;
+    while (const dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.') continue;
+        std::ifstream f(dir + "/" + e->d_name + "/schedstat");
+        unsigned long long ns = 0;
+        if (f >> ns) total += static_cast<double>(ns) * 1e-9;
+    }
+    closedir(d);
+    return total;
+}
+
+double PeakRssMiB(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+// Focuses `w` and types `keys` with xdotool (XTEST).
+void Press(xcb_window_t w, std::initializer_list<const char*> keys) {
+    std::vector<std::string> args = {"xdotool", "windowfocus", "--sync", std::to_string(w), "key"};
+    args.insert(args.end(), keys.begin(), keys.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0)
+        Fail("cannot run xdotool");
+    int status = 0;
+    waitpid(pid, &status, 0);
+}
+
+// Top-level windows as they come, each watched with DAMAGE from its creation,
+// before anything can be drawn into it. The first one mapped is the program's
+// main window; any other mapped one is a message box.
+class Display {
+public:
+    Display() {
+        c_ = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(c_)) Fail("cannot open the X display (is DISPLAY set?)");
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+        const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c_, &xcb_damage_id);
+        if (!ext || !ext->present) Fail("the X server has no DAMAGE extension");
+        damageEvent_ = ext->first_event + XCB_DAMAGE_NOTIFY;
+        free(xcb_damage_query_version_reply(c_, xcb_damage_query_version(c_, 1, 1), nullptr));
+        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(c_);
+    }
+    ~Display() { xcb_disconnect(c_); }
+
+    void Reset() {
+        created_.clear();
+        mapped_.clear();
+        main_ = 0;
+        paintTime_ = 0;
+        frames_ = 0;
+    }
+
+    template <typename Stop>
+    void Pump(double deadline, Stop stop) {
+        for (;;) {
+            while (xcb_generic_event_t* ev = xcb_poll_for_event(c_)) {
+                Handle(ev);
+                free(ev);
+            }
+            if (xcb_connection_has_error(c_)) Fail("lost the X connection");
+            if (stop()) return;
+            const double left = deadline - Now();
+            if (left <= 0) return;
+            pollfd p{xcb_get_file_descriptor(c_), POLLIN, 0};
+            poll(&p, 1, std::max(1, static_cast<int>(left * 1000)));
+        }
+    }
+    void PumpFor(double seconds) {
+        Pump(Now() + seconds, [] { return false; });
+    }
+
+    xcb_window_t Main() const { return main_; }
+    double PaintTime() const { return paintTime_; }
+    long Frames() const { return frames_; }
+    std::optional<xcb_window_t> Box() const {
+        for (xcb_window_t w : mapped_)
+            if (w != main_) return w;
+        return std::nullopt;
+    }
+
+private:
+    void Handle(const xcb_generic_event_t* ev) {
+        const std::uint8_t type = ev->response_type & 0x7f;
+        if (type == XCB_CREATE_NOTIFY) {
+            const auto* e = reinterpret_cast<const xcb_create_notify_event_t*>(ev);
+            if (e->parent != root_) return;
+            const xcb_damage_damage_t d = xcb_generate_id(c_);
+            xcb_damage_create(c_, d, e->window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+            xcb_flush(c_);
+            created_[e->window] = d;
+        } else if (type == XCB_MAP_NOTIFY) {
+            const auto* e = reinterpret_cast<const xcb_map_notify_event_t*>(ev);
+            if (!created_.count(e->window)) return;
+            mapped_.insert(e->window);
+            if (main_ == 0) main_ = e->window;
+        } else if (type == XCB_UNMAP_NOTIFY) {
+            mapped_.erase(reinterpret_cast<const xcb_unmap_notify_event_t*>(ev)->window);
+        } else if (type == XCB_DESTROY_NOTIFY) {
+            const auto* e = reinterpret_cast<const xcb_destroy_notify_event_t*>(ev);
+            mapped_.erase(e->window);
+            created_.erase(e->window);
+        } else if (type == damageEvent_) {
+            const auto* e = reinterpret_cast<const xcb_damage_notify_event_t*>(ev);
+            if (e->drawable == main_ && main_ != 0) {
+                if (paintTime_ == 0) paintTime_ = Now();
+                ++frames_;
+            }
+            xcb_damage_subtract(c_, e->damage, XCB_NONE, XCB_NONE);
+            xcb_flush(c_);
+        }
+    }
+
+    xcb_connection_t* c_;
+    xcb_window_t root_;
+    std::uint8_t damageEvent_;
+    std::map<xcb_window_t, xcb_damage_damage_t> created_;
+    std::set<xcb_window_t> mapped_;
+    xcb_window_t main_ = 0;
+    double paintTime_ = 0;
+    long frames_ = 0;
+};
+
+struct Options {
+    std::string results, programs[2];
+    pid_t server = 0;
+    int startupRuns = 7, rounds = 3;
+    double restSeconds = 4, flightSeconds = 4;
+};
+
+const char* const kNames[2] = {"game", "floor"};
+
+// A program started afresh, its first frame painted.
+class Run {
+public:
+    Run(Display& x, const std::string& path) : x_(x) {
+        x.PumpFor(0.05);  // what is still queued belongs to the last program
+        x.Reset();
+        exec_ = Now();
+        pid_ = fork();
+        if (pid_ < 0) Fail("fork failed");
+        if (pid_ == 0) {
+            execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        x.Pump(Now() + 10, [&] { return x.PaintTime() != 0; });
+        int status = 0;
+        if (x.PaintTime() == 0 || waitpid(pid_, &status, WNOHANG) == pid_)
+            Fail(path + ": the window was not painted within 10 s");
+    }
+    ~Run() {
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+    pid_t Pid() const { return pid_; }
+    double StartUpMs() const { return (x_.PaintTime() - exec_) * 1000; }
+
+private:
+    Display& x_;
+    pid_t pid_;
+    double exec_;
+};
+
+struct Sample {
+    double t, program, server;
+    long frames;
+};
+
+Sample Take(const Display& x, pid_t program, pid_t server) {
+    return {Now(), CpuSeconds(program), CpuSeconds(server), x.Frames()};
+}
+
+// CPU over a stretch of wall time, in seconds, summed over stretches.
+struct Cost {
+    double seconds = 0, program = 0, server = 0;
+    long frames = 0;
+
+    void Add(const Sample& a, const Sample& b) {
+        seconds += b.t - a.t;
+        program += b.program - a.program;
+        server += b.server - a.server;
+        frames += b.frames - a.frames;
+    }
+    double ProgramPct() const { return 100 * program / seconds; }
+    double TotalPct() const { return 100 * (program + server) / seconds; }
+    double Fps() const { return static_cast<double>(frames) / seconds; }
+};
+
+void Print(const char* what, const char* name, const Cost& c) {
+    std::printf("  %-6s %-5s %.1f s: %.3f %% + X server %.3f %% = %.3f %% of a core, %.1f frames/s\n",
+                what, name, c.seconds, c.ProgramPct(), 100 * c.server / c.seconds, c.TotalPct(),
+                c.Fps());
+}
+
+// The skull wanders and the ball rests: 1 s after the first frame, then
+// `seconds` of wall time, before the game's first flame falls.
+Cost Rest(Display& x, const Options& o, int p, double& rss) {
+    Run run(x, o.programs[p]);
+    x.PumpFor(1.0);
+    const Sample a = Take(x, run.Pid(), o.server);
+    x.PumpFor(o.restSeconds);
+    const Sample b = Take(x, run.Pid(), o.server);
+    if (x.Box()) Fail(o.programs[p] + ": a message box opened while the ball rested");
+    if (p == 0) rss = std::max(rss, PeakRssMiB(run.Pid()));
+    Cost c;
+    c.Add(a, b);
+    return c;
+}
+
+// Launch after launch until `seconds` of flight have been seen. Left puts the
+// game's ball back on the paddle, Return launches it; the floor's ball flies
+// from the first Return on. Sampled every 100 ms from 100 ms after a launch;
+// where a message box ends a flight, the last 300 ms before it are left out,
+// as the box's own making falls in them. A launch under 40 frames a second
+// did not take and is not counted.
+Cost Flight(Display& x, const Options& o, int p, double& rss) {
+    Run run(x, o.programs[p]);
+    const xcb_window_t main = x.Main();
+    x.PumpFor(1.0);
+    Cost c;
+    for (int launches = 0; c.seconds < o.flightSeconds; ++launches) {
+        if (launches == 15) Fail(o.programs[p] + ": the ball would not fly");
+        Press(main, {"Left", "Return"});
+        x.PumpFor(0.1);
+        std::vector<Sample> samples;
+        const double end = Now() + o.flightSeconds - c.seconds;
+        while (!x.Box() && Now() < end) {
+            samples.push_back(Take(x, run.Pid(), o.server));
+            x.Pump(std::min(end, Now() + 0.1), [&] { return x.Box().has_value(); });
+        }
+        if (!x.Box())
+            samples.push_back(Take(x, run.Pid(), o.server));
+        else if (samples.size() > 3)
+            samples.resize(samples.size() - 3);
+        if (samples.size() >= 2) {
+            const Sample& a = samples.front();
+            const Sample& b = samples.back();
+            if (b.frames - a.frames >= 40 * (b.t - a.t)) c.Add(a, b);
+        }
+        for (int i = 0; i < 5 && x.Box(); ++i) {
+            Press(*x.Box(), {"Return"});
+            x.Pump(Now() + 2, [&] { return !x.Box().has_value(); });
+        }
+        if (x.Box()) Fail("a message box would not close");
+    }
+    if (p == 0) rss = std::max(rss, PeakRssMiB(run.Pid()));
+    return c;
+}
+
+}  // namespace
+}  // namespace quendar::bench
+
+int main(int argc, char** argv) {
+    using namespace quendar::bench;
+    Options o;
+    o.results = TakeResultsPath(argc, argv);
+    int positional = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&](const char* flag) {
+            const std::string f = flag;
+            return a.rfind(f, 0) == 0 ? std::optional<std::string>(a.substr(f.size()))
+                                      : std::nullopt;
+        };
+        if (auto v = value("--server-pid="))
+            o.server = std::stoi(*v);
+        else if (auto v = value("--startup-runs="))
+            o.startupRuns = std::stoi(*v);
+        else if (auto v = value("--rounds="))
+            o.rounds = std::max(1, std::stoi(*v));
+        else if (auto v = value("--rest-seconds="))
+            o.restSeconds = std::stod(*v);
+        else if (auto v = value("--flight-seconds="))
+            o.flightSeconds = std::stod(*v);
+        else if (a.rfind("--", 0) == 0 || positional == 2)
+            Fail("unknown argument " + a);
+        else
+            o.programs[positional++] = a;
+    }
+    if (positional != 2 || o.server <= 0)
+        Fail("usage: quendar-floor-probe [options] --server-pid=PID GAME FLOOR");
+    if (CpuSeconds(o.server) == 0) Fail("no X server with process id " + std::to_string(o.server));
+    signal(SIGPIPE, SIG_IGN);
+    Display x;
+
+    std::vector<double> startUp[2];
+    for (int i = 0; i < o.startupRuns; ++i)
+        for (int p = 0; p < 2; ++p) {
+            startUp[p].push_back(Run(x, o.programs[p]).StartUpMs());
+            std::printf("start-up %2d %-5s painted after %6.1f ms\n", i + 1, kNames[p],
+                        startUp[p].back());
+        }
+
+    std::vector<double> rest[2], restOwn[2], flight[2], flightOwn[2];
+    double rss = 0;
+    for (int round = 1; round <= o.rounds; ++round) {
+        std::printf("round %d\n", round);
+        for (int p = 0; p < 2; ++p) {
+            const Cost c = Rest(x, o, p, rss);
+            Print("rest", kNames[p], c);
+            rest[p].push_back(c.TotalPct());
+            restOwn[p].push_back(c.ProgramPct());
+        }
+        for (int p = 0; p < 2; ++p) {
+            const Cost c = Flight(x, o, p, rss);
+            Print("flight", kNames[p], c);
+            flight[p].push_back(c.TotalPct());
+            flightOwn[p].push_back(c.ProgramPct());
+        }
+    }
+
+    for (int p = 0; p < 2; ++p) {
+        const std::string prefix = std::string("x11.") + kNames[p];
+        WriteFigure(o.results, prefix + ".startup_ms", Median(startUp[p]));
+        WriteFigure(o.results, prefix + ".rest_pct", Median(rest[p]));
+        WriteFigure(o.results, prefix + ".rest_own_pct", Median(restOwn[p]));
+        WriteFigure(o.results, prefix + ".flight_pct", Median(flight[p]));
+        WriteFigure(o.results, prefix + ".flight_own_pct", Median(flightOwn[p]));
+    }
+    WriteFigure(o.results, "x11.startup_ratio", Median(startUp[0]) / Median(startUp[1]));
+    WriteFigure(o.results, "x11.rest_ratio", Median(rest[0]) / Median(rest[1]));
+    WriteFigure(o.results, "x11.flight_ratio", Median(flight[0]) / Median(flight[1]));
+    WriteFigure(o.results, "x11.game.peak_mib", rss);
+    return 0;
+}
