@@ -19,15 +19,21 @@ bool Game::KeyCode(std::uint16_t code) {
     return true;
 }
 
+// The one place input is routed: nothing while a box is open, and a pointer
+// only over the window's bare client area.
+bool Game::PointerReaches(std::int32_t x, std::int32_t y) const {
+    return openBoxes_ == 0 && ReachesForm(form_, x, y);
+}
+
 bool Game::PointerDown(std::int32_t x, std::int32_t y) {
-    if (openBoxes_ > 0 || !ReachesForm(form_, x, y)) return false;
+    if (!PointerReaches(x, y)) return false;
     Took(command::MouseDown{x, y});
     form_.FormMouseDown(MouseButton::Left, 0, x, y);
     return true;
 }
 
 bool Game::PointerMove(std::int32_t x, std::int32_t y) {
-    if (openBoxes_ > 0 || !ReachesForm(form_, x, y)) return false;
+    if (!PointerReaches(x, y)) return false;
     Took(command::MouseMove{x, y});
     form_.FormMouseMove(0, x, y);
     return true;

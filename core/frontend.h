@@ -118,6 +118,7 @@ private:
     void TimerSwitched(TimerId timer, bool enabled) override;
 
     bool KeyCode(std::uint16_t code);
+    bool PointerReaches(std::int32_t x, std::int32_t y) const;
     void Took(const Command& command) {
         if (observer_) observer_->Took(command);
     }
