@@ -116,6 +116,28 @@ Scene SceneOf(const TForm1& form) {
     return scene;
 }
 
+namespace {
+
+const Layer* Named(const Scene& scene, std::string_view name) {
+    for (const Layer& layer : scene)
+        if (layer.name == name) return &layer;
+    return nullptr;
+}
+
+}  // namespace
+
+Changes ChangesBetween(const Scene& before, const Scene& after) {
+    Changes changes;
+    const auto add = [&changes](const Rect& r) {
+        if (!r.Empty()) changes.rects[changes.count++] = r;
+    };
+    for (const Layer& old : before)
+        if (const Layer* now = Named(after, old.name); !now || !(*now == old)) add(old.clip);
+    for (const Layer& now : after)
+        if (const Layer* old = Named(before, now.name); !old || !(*old == now)) add(now.clip);
+    return changes;
+}
+
 Pictures::Pictures() {
     for (const LayoutEntry& entry : kLayout)
         if (entry.kind == Kind::Picture)

@@ -43,6 +43,8 @@ struct Layer {
     Rgb textColor{};
     std::string_view text;
     Rect textBox;
+
+    friend bool operator==(const Layer&, const Layer&) = default;
 };
 
 // The layers of a state, background first, each over the ones before.
@@ -56,6 +58,18 @@ struct Scene {
 };
 
 Scene SceneOf(const TForm1& form);
+
+// Where `after` paints otherwise than `before`: for each layer that came,
+// went or changed, its old place and its new one. A front-end repaints just
+// these.
+struct Changes {
+    std::array<Rect, 2 * std::tuple_size_v<decltype(Scene::layers)>> rects{};
+    std::size_t count = 0;
+
+    const Rect* begin() const { return rects.data(); }
+    const Rect* end() const { return rects.data() + count; }
+};
+Changes ChangesBetween(const Scene& before, const Scene& after);
 
 // The pictures decoded once, as each picture element shows it.
 class Pictures {
