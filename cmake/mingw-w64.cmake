@@ -16,8 +16,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Static, so that a program runs without the compiler's runtime DLLs beside it.
-set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+# Static, so that a program runs without the compiler's runtime DLLs beside it;
+# each function in a section of its own, so the linker leaves out what no
+# program calls (the C++ streams' locale machinery, most of all).
+set(CMAKE_CXX_FLAGS_INIT "-ffunction-sections -fdata-sections")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--gc-sections")
 
 get_filename_component(root ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${root}/scripts/lib/wine-run.sh)

@@ -3,13 +3,22 @@
 # display, no first-run dialogs and no debug chatter, so that its standard
 # output, error and exit status are the program's own. The cross build's
 # tests run through it.
-# wine-run.sh --ready: just sets the prefix up.
+# wine-run.sh --prefix: just sets the prefix up, leaving no session running.
+# wine-run.sh --copy-prefix DEST: makes DEST a prefix of its own as a copy of
+#   this one (set up first if need be), unless DEST already is a prefix: a copy
+#   takes seconds where setting one up takes a quarter of a minute.
+# wine-run.sh --ready: sets the prefix up and starts its session.
 # wine-run.sh --stop: ends the prefix's Wine server and waits for it.
 #
 # The prefix is $WINEPREFIX (scripts/test.sh makes one in a scratch folder),
 # else one per user under $TMPDIR. It is set up on first use, under a lock,
 # because Wine's own first-run messages would land in the output of whichever
 # test came first.
+#
+# With QUENDAR_WINE_DISPLAY set, programs get that X display instead of none.
+# A Wine session keeps the display it started with, and one started without
+# any can never open a window, so a prefix is used either always with a
+# display (the window tests have one of their own) or never.
 set -euo pipefail
 
 wine=$(command -v wine64 || true)
@@ -23,7 +32,12 @@ export WINEPREFIX=${WINEPREFIX:-${TMPDIR:-/tmp}/quendar-wine-$(id -u)}
 export WINEDEBUG=-all
 # No Mono or Gecko installer on first run: nothing here needs .NET or HTML.
 export WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY WAYLAND_DISPLAY
+unset WAYLAND_DISPLAY
+if [ -n "${QUENDAR_WINE_DISPLAY:-}" ]; then
+  export DISPLAY=$QUENDAR_WINE_DISPLAY
+else
+  unset DISPLAY
+fi
 
 wineserver=$(command -v wineserver || true)
 [ -n "$wineserver" ] || wineserver=/usr/lib/wine/wineserver
@@ -50,6 +64,20 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "wine-run.sh: could not set up the Wine prefix $WINEPREFIX" >&2
     exit 127
   fi
+fi
+[ "${1:-}" = --prefix ] && exit 0
+if [ "${1:-}" = --copy-prefix ]; then
+  dest=${2:?wine-run.sh --copy-prefix DEST}
+  if [ ! -f "$dest/system.reg" ]; then
+    (
+      flock 9
+      rm -rf "$dest.new"
+      cp -a "$WINEPREFIX/." "$dest.new" 9>&-
+      rm -rf "$dest"
+      mv "$dest.new" "$dest"
+    ) 9>"$WINEPREFIX.lock"
+  fi
+  exit 0
 fi
 
 # The first program in a fresh Wine session starts Wine's services, which

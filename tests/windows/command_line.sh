@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# quendar.exe's command line under Wine with no display at all: --help and
+# --version answer on standard output; anything else is refused with one
+# line on standard error and status 2, before any window is tried; and so is
+# a test script with a bad line.
+#
+# usage: command_line.sh WINE_RUN QUENDAR_EXE VERSION
+set -uo pipefail
+wine_run=$1 exe=$2 version=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+# expect STATUS FIRST_STDOUT_LINE STDERR -- ARGS...: STDERR is the whole of
+# standard error ("" for none); stdout must be empty when its line is "".
+expect() {
+  local status=$1 first=$2 err=$3
+  shift 4
+  local got=0
+  timeout 60 "$wine_run" "$exe" "$@" >"$work/out" 2>"$work/err" || got=$?
+  local what="quendar.exe $(printf '%q ' "$@")"
+  [ "$got" = "$status" ] || { echo "FAIL: $what: status $got, wanted $status" >&2; failures=1; }
+  if [ -z "$first" ]; then
+    [ ! -s "$work/out" ] || { echo "FAIL: $what: printed '$(cat "$work/out")'" >&2; failures=1; }
+  else
+    [ "$(head -n 1 "$work/out")" = "$first" ] ||
+      { echo "FAIL: $what: first line '$(head -n 1 "$work/out")', wanted '$first'" >&2; failures=1; }
+  fi
+  [ "$(cat "$work/err")" = "$err" ] && [ "$(wc -l <"$work/err")" -le 1 ] ||
+    { echo "FAIL: $what: standard error '$(cat "$work/err")', wanted '$err'" >&2; failures=1; }
+}
+
+refused() { echo "quendar: unexpected argument '$1' (see quendar --help)"; }
+expect 0 "Usage: quendar [--help | --version | --record FILE | --play FILE]" "" -- --help
+expect 0 "quendar $version" "" -- --version
+expect 2 "" "$(refused --bogus)" -- --bogus
+expect 2 "" "$(refused file.txt)" -- file.txt
+expect 2 "" "$(refused --version)" -- --help --version
+expect 2 "" "quendar: --record needs a file (see quendar --help)" -- --record
+expect 2 "" "$(refused two.txt)" -- --play one.txt two.txt
+
+printf 'set Timer2.Enabled 0\nset Nothing 1\n' >"$work/bad.txt"
+QUENDAR_TEST_SCRIPT="Z:$work/bad.txt" expect 2 "" \
+  "quendar: QUENDAR_TEST_SCRIPT line 2: unknown name 'Nothing'" --
+
+[ $failures = 0 ] && echo "PASS: quendar.exe's command line"
+exit $failures
