@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "about.h"
 #include "record.h"
 #include "replay.h"
 
@@ -16,20 +17,7 @@ namespace quendar {
 
 namespace {
 
-constexpr std::string_view kHelp =
-    "Usage: quendar [--help | --version | --record FILE | --play FILE]\n"
-    "\n"
-    "A small arcade game. Steer the paddle with the pointer or the Left and\n"
-    "Right keys, launch the ball with Enter or a click, and bounce it into the\n"
-    "skull that wanders about the window. Thirty-seven hits win.\n"
-    "\n"
-    "  --record FILE  play, and write the game to FILE as it is played; FILE\n"
-    "                 must not exist yet. quendar-replay FILE checks it.\n"
-    "  --play FILE    show a recording in the window at its own pace\n"
-    "  --help         print this text and exit\n"
-    "  --version      print the version and exit\n"
-    "\n"
-    "Without arguments it opens the game's window. See quendar(6).\n";
+constexpr std::string_view kHelp = quendar::kGameHelp;
 
 constexpr std::string_view kVersion =
     "quendar " QUENDAR_VERSION "\n"

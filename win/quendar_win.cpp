@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "about.h"
 #include "game_window.h"
 #include "layout.h"
 #include "quendar_version.h"
@@ -15,19 +16,7 @@ namespace {
 using quendar::win::Narrow;
 using quendar::win::Say;
 
-constexpr std::string_view kHelp =
-    "Usage: quendar [--help | --version | --record FILE | --play FILE]\n"
-    "\n"
-    "A small arcade game. Steer the paddle with the pointer or the Left and\n"
-    "Right keys, launch the ball with Enter or a click, and bounce it into the\n"
-    "skull that wanders about the window. Thirty-seven hits win.\n"
-    "\n"
-    "  --help         print this text and exit\n"
-    "  --version      print the version and exit\n"
-    "  --record FILE  play, and write the game to FILE as it goes\n"
-    "  --play FILE    show the game recorded in FILE\n"
-    "\n"
-    "Without arguments it opens the game's window.\n";
+constexpr std::string_view kHelp = quendar::kGameHelp;
 
 constexpr std::string_view kVersion =
     "quendar " QUENDAR_VERSION "\n"
