@@ -58,11 +58,9 @@ private:
     TimerClock clock_;
 };
 
-// Runs a whole script. Returns the exit status: 0; 2 after reporting bad
-// input as "line N: ..." on `err`; 3 after reporting an expect that does not
-// hold, likewise.
-inline constexpr int kBadInputStatus = 2;
-inline constexpr int kMismatchStatus = 3;
+// Runs a whole script. Returns the exit status: 0; kBadInputStatus after
+// reporting bad input as "line N: ..." on `err`; kMismatchStatus after
+// reporting an expect that does not hold, likewise.
 int Run(std::istream& in, std::ostream& out, std::ostream& err);
 
 }  // namespace quendar::replay

@@ -104,6 +104,11 @@ using Command = std::variant<command::Seed, command::Random, command::Key, comma
                              command::SetVariable, command::SetElement, command::SetTimer,
                              command::HoldDismiss, command::Dismiss, command::At, command::Expect>;
 
+// The exit statuses of a script or recording that stops at a bad line, and
+// at a check that does not hold.
+inline constexpr int kBadInputStatus = 2;
+inline constexpr int kMismatchStatus = 3;
+
 // A script whose checks fail: the replay differs from what was recorded.
 struct Mismatch : std::runtime_error {
     using std::runtime_error::runtime_error;

@@ -11,7 +11,6 @@
 
 #include "about.h"
 #include "record.h"
-#include "replay.h"
 
 namespace quendar {
 
@@ -75,7 +74,7 @@ std::variant<int, Options> Play(const char* path) {
         }
     } catch (const BadInput& e) {
         return Refuse(Quoted(path) + " line " + std::to_string(check.Line()) + ": " + e.what(),
-                      replay::kBadInputStatus);
+                      kBadInputStatus);
     }
     Options options;
     options.recording = std::move(text);

@@ -13,7 +13,6 @@
 
 #include "layout.h"
 #include "quendar_version.h"
-#include "replay.h"
 #include "script.h"
 
 namespace quendar::win {
@@ -34,8 +33,6 @@ constexpr UINT_PTR kPlayTimer = 3;    // the recording's next command
 constexpr UINT kActivateBox = WM_APP + 1;
 
 // A recording's faults end the program as they end quendar-replay.
-using replay::kBadInputStatus;
-using replay::kMismatchStatus;
 
 constexpr int kWidth = kClientRect.w;
 constexpr int kHeight = kClientRect.h;
