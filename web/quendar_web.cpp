@@ -12,6 +12,7 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -19,17 +20,21 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "frontend.h"
 #include "scene.h"
+#include "recording.h"
 #include "test_hooks.h"
 
 // The glue that C++ cannot do without: the canvas's pixels and text, the
 // message boxes in the page, and the promise the loop waits on.
 EM_JS(void, js_setup, (), {
     Module.quendarCanvas = document.getElementById('game');
-    Module.quendarContext = Module.quendarCanvas.getContext('2d', {alpha: false});
+    // Not opaque: the canvas may be padded past the game (quendarFit), and
+    // the padding shows the page.
+    Module.quendarContext = Module.quendarCanvas.getContext('2d');
 });
 
 EM_JS(void, js_put_pixels, (const void* data, int x, int y, int w, int h), {
@@ -128,22 +133,60 @@ EM_ASYNC_JS(void, js_wait, (double ms), {
     });
 });
 
+// Sizes the area to the window (quendarFit, in the shell) and returns the
+// device pixels per picture pixel to draw at.
+EM_JS(int, js_fit, (), { return quendarFit(); });
+
+// A change of density alone (a zoom, a move to another screen) fires no
+// resize; a media query on the density it was fitted at sees it.
+EM_JS(void, js_watch_density, (), {
+    const watch = () => matchMedia('(resolution: ' + devicePixelRatio + 'dppx)')
+        .addEventListener('change', () => { Module._quendar_refit(); watch(); }, {once: true});
+    watch();
+});
+
+// While a box is open the focus stays in it: a press elsewhere does not take
+// the focus, and focus moved elsewhere goes back to the top box's button.
+EM_JS(void, js_keep_focus_in_boxes, (), {
+    const top = () => {
+        const boxes = document.querySelectorAll('#area .box');
+        return boxes[boxes.length - 1];
+    };
+    document.addEventListener('mousedown', e => {
+        const box = top();
+        if (box && !box.contains(e.target)) e.preventDefault();
+    }, true);
+    document.addEventListener('focusin', e => {
+        const box = top();
+        if (box && !box.contains(e.target)) box.querySelector('button').focus();
+    });
+});
+
+// Whether a control of the page other than the game area has the focus.
+EM_JS(int, js_focus_elsewhere, (), {
+    const e = document.activeElement;
+    return !!e && e !== document.body && e !== document.documentElement && e.id !== 'game';
+});
+
+// An ending's text for screen readers, which may not read a box that opens.
+EM_JS(void, js_announce, (const char* text), {
+    const line = document.createElement('p');
+    line.textContent = UTF8ToString(text);
+    document.getElementById('announce').replaceChildren(line);
+});
+
+// The area's silver until now leaves the canvas's padding to the page.
+EM_JS(void, js_first_frame, (), {
+    Module.quendarCanvas.style.background = 'none';
+    performance.mark('quendar-first-frame');
+});
+
 namespace quendar::web {
 
 namespace {
 
 constexpr int kWidth = kClientRect.w;
 constexpr int kHeight = kClientRect.h;
-
-// Keys whose browser default (scrolling, leaving the game area) must not happen.
-bool KeepsDefault(unsigned long keyCode) {
-    switch (keyCode) {
-        case 8: case 9: case 13: case 32: case 33: case 34: case 35: case 36:
-        case 37: case 38: case 39: case 40:
-            return false;
-        default: return true;
-    }
-}
 
 constexpr int RgbOf(Rgb c) { return c.r << 16 | c.g << 8 | c.b; }
 
@@ -160,8 +203,15 @@ const Layer* LayerNamed(const Scene& scene, std::string_view name) {
     return nullptr;
 }
 
+// The open row just above a resting ball: a pointer move there steers,
+// whatever the ball and the paddle are doing below it.
+std::int32_t SteeringRow(const TForm1& form) {
+    return std::clamp(form.Board.Top - form.Ball.Height - 1, 0, form.ClientHeight - 1);
+}
+
 struct Input {
-    enum Kind { Key, Press, Move, Dismiss, Rescale, Set } kind;
+    // Steer: a finger's slide, a pointer move at x `a` in the steering row.
+    enum Kind { Key, Press, Move, Steer, Dismiss, Rescale, Set } kind;
     int a = 0, b = 0;
     Command set{};
 };
@@ -178,6 +228,16 @@ public:
     int OpenBoxes() const { return game_.OpenBoxes(); }
     // Test hooks: the boxes open, the scale, or a value `set` can write.
     std::optional<int> Get(std::string_view name) const;
+    // A hidden page stands still: its clock stops, and once shown the timers
+    // go on with what was left of their periods, neither lost nor bunched.
+    void SetHidden(bool hidden) {
+        if (hidden == hiddenSince_.has_value()) return;
+        if (hidden)
+            hiddenSince_ = Clock();
+        else
+            hiddenFor_ += Clock() - *std::exchange(hiddenSince_, std::nullopt);
+        js_wake();
+    }
 
 private:
     // Toolkit
@@ -191,14 +251,23 @@ private:
         clock_.Switched(timer, enabled, Now());
     }
 
-    static std::int64_t Now() { return static_cast<std::int64_t>(emscripten_get_now()); }
+    static std::int64_t Clock() { return static_cast<std::int64_t>(emscripten_get_now()); }
+    // The page's time: the clock, less the time it spent hidden.
+    std::int64_t Now() const { return hiddenSince_.value_or(Clock()) - hiddenFor_; }
     void Turn();
     void Handle(const Input& in);
+    void CloseTopBox() {
+        js_close_box(game_.OpenBoxes());
+        dismissed_ = true;
+    }
     void Rescale();
     void PaintChanges();
     void Paint(const Scene& scene, Rect area);
 
+    std::optional<std::int64_t> hiddenSince_;
+    std::int64_t hiddenFor_ = 0;
     Game game_;
+    Recording recording_;
     TimerClock clock_;
     std::deque<Input> inputs_;
     bool dismissed_ = false;  // the box on top was dismissed
@@ -218,8 +287,11 @@ Page::Page()
 }
 
 void Page::Run() {
+    recording_.Begin(game_, [this] { return Now(); });
     game_.Create();
     js_focus_game();
+    PaintChanges();
+    js_first_frame();
     for (;;) Turn();
 }
 
@@ -231,7 +303,19 @@ void Page::Turn() {
         Handle(in);
         return;
     }
+    if (hiddenSince_) {
+        js_wait(1e9);  // until shown, or an input
+        return;
+    }
     const std::int64_t now = Now();
+    // A recording being shown brings every tick and input itself.
+    if (recording_.Watching()) {
+        const std::optional<std::int64_t> due = recording_.DueAt();
+        if (due && *due <= now) return recording_.PlayNext([this] { CloseTopBox(); });
+        PaintChanges();
+        js_wait(due ? static_cast<double>(*due - now) : 1e9);
+        return;
+    }
     const std::optional<TimerId> next = clock_.Next();
     if (next && clock_.DueAt(*next) <= now) {
         clock_.Fired(*next, now);
@@ -243,18 +327,21 @@ void Page::Turn() {
 }
 
 void Page::Handle(const Input& in) {
+    if (recording_.Watching() && in.kind != Input::Rescale) return;  // the recording is the player
     switch (in.kind) {
         case Input::Key: game_.KeyDown(KeyOf(static_cast<unsigned>(in.a))); break;
         case Input::Press: game_.PointerDown(in.a, in.b); break;
         case Input::Move: game_.PointerMove(in.a, in.b); break;
-        case Input::Set: game_.Apply(in.set); break;
+        case Input::Steer: game_.PointerMove(in.a, SteeringRow(game_.Form())); break;
+        case Input::Set:
+            game_.Apply(in.set);
+            recording_.Wrote(in.set);
+            break;
         case Input::Rescale: Rescale(); break;
         case Input::Dismiss:
             // Only the box on top takes it; 0 means whichever that is.
-            if (const int top = game_.OpenBoxes(); top > 0 && (in.a == 0 || in.a == top)) {
-                js_close_box(top);
-                dismissed_ = true;
-            }
+            if (const int top = game_.OpenBoxes(); top > 0 && (in.a == 0 || in.a == top))
+                CloseTopBox();
             break;
     }
 }
@@ -264,19 +351,17 @@ void Page::ShowMessage(std::string_view text) {
     PaintChanges();
     js_open_box(game_.OpenBoxes(), std::string(kWindowLayout.ApplicationTitle).c_str(),
                 std::string(text).c_str());
+    js_announce(std::string(text).c_str());
     // A box opened over this one is dismissed before this one can be.
     while (!dismissed_) Turn();
     dismissed_ = false;
 }
 
-// A whole number of device pixels per picture pixel, like the desktop's
-// rounded scale factor, so that every picture pixel is a square block.
+// A whole number of device pixels per picture pixel, so that every picture
+// pixel is a square block. The shell fits the area and sizes the canvas,
+// which a new size clears.
 void Page::Rescale() {
-    const double ratio = emscripten_get_device_pixel_ratio();
-    scale_ = std::max(1, static_cast<int>(std::lround(ratio)));
-    const double cssPerPixel = scale_ / ratio;
-    emscripten_set_canvas_element_size("#game", kWidth * scale_, kHeight * scale_);
-    emscripten_set_element_css_size("#game", kWidth * cssPerPixel, kHeight * cssPerPixel);
+    scale_ = std::max(1, js_fit());
     device_.assign(static_cast<std::size_t>(kWidth * scale_) * kHeight * scale_, 0);
     fullPaint_ = true;
 }
@@ -339,23 +424,28 @@ int AreaCoordinate(long css, double cssPerPixel) {
     return static_cast<int>(std::floor(static_cast<double>(css) / cssPerPixel));
 }
 
-double CssPerPixel() {
-    double w = 0, h = 0;
-    emscripten_get_element_css_size("#game", &w, &h);
-    return w > 0 ? w / kWidth : 1;
-}
+// As the shell fitted the area.
+EM_JS(double, CssPerPixel, (), {
+    return parseFloat(document.getElementById('area').style.getPropertyValue('--k')) || 1;
+});
 
 EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
     const bool box = page->OpenBoxes() > 0;
     // Return or Escape dismisses the box on top; Space is left to its
-    // focused OK button.
+    // focused OK button, and Tab keeps the focus on that one button.
     if (box && (e->keyCode == 13 || e->keyCode == 27)) {
         page->Queue({.kind = Input::Dismiss});
         return EM_TRUE;
     }
+    // Another control of the page keeps its keys.
+    if (!box && js_focus_elsewhere()) return EM_FALSE;
     // Held keys repeat, as on the desktop.
     page->Queue({.kind = Input::Key, .a = static_cast<int>(e->keyCode)});
-    return !(box && e->keyCode == 32) && !KeepsDefault(e->keyCode);
+    if (box) return e->keyCode == 9;
+    // Only the keys the game reads lose their use in the browser (scrolling,
+    // Alt+Left's going back); Tab and the rest do what the browser does.
+    return KeyOf(static_cast<unsigned>(e->keyCode)) != quendar::Key::Other && !e->altKey &&
+           !e->ctrlKey && !e->metaKey;
 }
 
 EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
@@ -371,6 +461,57 @@ EM_BOOL OnResize(int, const EmscriptenUiEvent*, void*) {
     return EM_FALSE;
 }
 
+// Touch. A finger has no hover: it steers from on the area, over the paddle
+// as often as not, where a press would be lost to the paddle. So a slide
+// steers as a pointer move in the open row above the paddle, at the finger's
+// x; and a tap that is not a slide launches the keyboard's way, with Enter,
+// which the rules take wherever the finger is.
+struct Touch {
+    long id = -1;  // none
+    long x = 0, y = 0;  // where it went down, in CSS pixels
+    bool slide = false;
+};
+std::array<Touch, 10> touches;
+constexpr double kSlide = 10;  // CSS pixels a tap may wander
+
+EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
+    const double cssPerPixel = CssPerPixel();
+    for (int i = 0; i < e->numTouches; ++i) {
+        const EmscriptenTouchPoint& t = e->touches[i];
+        if (!t.isChanged) continue;
+        auto touch = std::find_if(touches.begin(), touches.end(),
+                                  [&](const Touch& k) { return k.id == t.identifier; });
+        if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+            if (touch == touches.end())
+                touch = std::find_if(touches.begin(), touches.end(),
+                                     [](const Touch& k) { return k.id == -1; });
+            if (touch != touches.end()) *touch = {t.identifier, t.targetX, t.targetY, false};
+            continue;
+        }
+        if (touch == touches.end()) continue;
+        if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
+            touch->slide = touch->slide || std::hypot(static_cast<double>(t.targetX - touch->x),
+                                                      static_cast<double>(t.targetY - touch->y)) >= kSlide;
+            // Past the area's sides the paddle stays at the side it reached.
+            if (touch->slide)
+                page->Queue({.kind = Input::Steer,
+                             .a = std::clamp(AreaCoordinate(t.targetX, cssPerPixel), 0, kWidth - 1)});
+        } else {
+            if (type == EMSCRIPTEN_EVENT_TOUCHEND && !touch->slide) page->Queue({.kind = Input::Key, .a = 13});
+            touch->id = -1;
+        }
+    }
+    // Handled here, the touch gives no focus of its own.
+    if (type == EMSCRIPTEN_EVENT_TOUCHSTART && page->OpenBoxes() == 0) js_focus_game();
+    // No scrolling, zooming or mouse events after it.
+    return EM_TRUE;
+}
+
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    page->SetHidden(e->hidden);
+    return EM_FALSE;
+}
+
 }  // namespace
 
 }  // namespace quendar::web
@@ -378,6 +519,9 @@ EM_BOOL OnResize(int, const EmscriptenUiEvent*, void*) {
 using namespace quendar::web;
 
 extern "C" {
+
+// The window's density changed.
+EMSCRIPTEN_KEEPALIVE void quendar_refit() { page->Queue({.kind = Input::Rescale}); }
 
 // A click on the OK button of box `depth`; only the box on top takes it.
 EMSCRIPTEN_KEEPALIVE void quendar_box_ok(int depth) {
@@ -406,5 +550,12 @@ int main() {
     emscripten_set_mousedown_callback("#game", nullptr, EM_FALSE, OnMouse);
     emscripten_set_mousemove_callback("#game", nullptr, EM_FALSE, OnMouse);
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnResize);
+    js_watch_density();
+    js_keep_focus_in_boxes();
+    emscripten_set_touchstart_callback("#game", nullptr, EM_FALSE, OnTouch);
+    emscripten_set_touchmove_callback("#game", nullptr, EM_FALSE, OnTouch);
+    emscripten_set_touchend_callback("#game", nullptr, EM_FALSE, OnTouch);
+    emscripten_set_touchcancel_callback("#game", nullptr, EM_FALSE, OnTouch);
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
     thePage.Run();
 }

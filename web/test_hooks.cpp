@@ -1,4 +1,4 @@
-// The one place the page catches an exception: the script parser's refusal.
+// Where the page catches the script parser's refusals.
 #include "test_hooks.h"
 
 #include <string>

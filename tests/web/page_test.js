@@ -36,9 +36,9 @@ function flameMask() {
   return {w, h, transparent: (x, y) => none.includes(rows[y][x])};
 }
 
-async function open(browser, url, scale = 1) {
+async function open(browser, url, scale = 1, size = {width: 800, height: 700}) {
   const page = await browser.newPage();
-  await page.setViewport({width: 800, height: 700, deviceScaleFactor: scale});
+  await page.setViewport({...size, deviceScaleFactor: scale});
   await page.goto(url);
   await page.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun &&
                                    document.title !== '', {timeout: 30000});
@@ -99,11 +99,13 @@ async function testTitleFocusAndPlace(browser, url) {
   const r = await page.evaluate(() => {
     const b = document.getElementById('game').getBoundingClientRect();
     return {left: b.left, top: b.top, width: b.width, height: b.height,
+            below: document.body.getBoundingClientRect().bottom - b.bottom,
             vw: document.documentElement.clientWidth, vh: document.documentElement.clientHeight};
   });
   check('game area is 370 by 392', r.width === W && r.height === H, JSON.stringify(r));
-  check('game area is centred', Math.abs(2 * r.left + r.width - r.vw) <= 1 &&
-        Math.abs(2 * r.top + r.height - r.vh) <= 1, JSON.stringify(r));
+  // The area and the lines below it together, placed on whole pixels.
+  check('game area is centred', Math.abs(2 * r.left + r.width - r.vw) <= 2 &&
+        Math.abs(2 * r.top + r.height + r.below - r.vh) <= 2, JSON.stringify(r));
   const cursors = await page.evaluate(() => getComputedStyle(document.getElementById('game')).cursor);
   check('pointer hidden over the game area', cursors === 'none', cursors);
   // A right press is a press like any other, with no menu over the game.
@@ -383,8 +385,9 @@ async function testTimers(browser, url) {
 // the text, drawn at full density, may differ.
 async function testScale(browser, url) {
   const shots = {};
+  // Windows where 2 is the largest whole scale that fits at ratios 2 and 1.5.
   for (const ratio of [1, 2, 1.5]) {
-    const page = await open(browser, url, ratio);
+    const page = await open(browser, url, ratio, {width: 800, height: ratio === 2 ? 500 : 700});
     await still(page);
     for (const [name, value] of [['Image1.Left', 150], ['Image1.Top', 150], ['Image2.Left', 160],
                                  ['Image2.Top', 190], ['Image2.Visible', 1], ['Ball.Left', 120],
@@ -406,9 +409,11 @@ async function testScale(browser, url) {
         if (!same(two.at(2 * x + dx, 2 * y + dy), one.at(x, y))) bad = `(${x}, ${y})`;
     }
   check('scale 2 block-exact against scale 1', bad === '', `first differing block ${bad}`);
+  // At 1.5 the canvas is padded to a whole number of CSS pixels.
   const half = shots[1.5];
-  check('ratio 1.5 draws at scale 2', half.scale === 2 && half.w === 2 * W, `${half.scale} ${half.w}`);
-  check('ratio 1.5 shows one canvas pixel per device pixel', Math.abs(half.css * 1.5 - 2 * W) < 0.01,
+  check('ratio 1.5 draws at scale 2', half.scale === 2 && half.w >= 2 * W && half.w < 2 * W + 3,
+        `${half.scale} ${half.w}`);
+  check('ratio 1.5 shows one canvas pixel per device pixel', Math.abs(half.css * 1.5 - half.w) < 0.01,
         `${half.css}`);
 }
 

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The window's side of the page's recording test, in a private X server with
+# openbox:
+#   window.sh play QUENDAR X11_CLOSE FILE SECONDS
+#     --play of FILE runs to its end within SECONDS with every check holding,
+#     says so in the title, and the window then closes with status 0;
+#   window.sh record QUENDAR X11_CLOSE FILE
+#     a short game with --record: the paddle steered, the ball launched, the
+#     box of a lost ball (if one comes within 15 s) dismissed, the window
+#     closed through openbox with status 0.
+set -euo pipefail
+source "$(dirname "$0")/../../scripts/lib/xsession.sh"
+
+mode=$1
+quendar=$2
+x11_close=$3
+file=$4
+seconds=${5:-60}
+
+start_xvfb -screen 0 1280x1024x24 || fail "no X server"
+unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
+openbox --sm-disable --config-file /etc/xdg/openbox/rc.xml >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+trap 'kill "$wm_pid" 2>/dev/null || true; cleanup' EXIT
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  kill -0 "$wm_pid" 2>/dev/null || fail "openbox did not start: $(cat "$work/openbox.log")"
+  sleep 0.1
+done
+
+title='Korvel Software - Quendar 2.0'
+"$quendar" "--$mode" "$file" >"$work/game.log" 2>&1 &
+game_pid=$!
+wid=$(timeout 10 xdotool search --sync --onlyvisible --name "^${title}" | head -n 1) ||
+  fail "the window did not appear"
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+
+# Closes the window as a player would, through openbox; the status must be 0.
+close_window() {
+  local status=0
+  "$x11_close" --wm "$wid" || fail "could not ask openbox to close the window"
+  for _ in $(seq 250); do
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.02
+  done
+  kill -0 "$game_pid" 2>/dev/null && fail "still running 5 s after the window was closed"
+  wait "$game_pid" || status=$?
+  game_pid=
+  [ "$status" = 0 ] || fail "exit status $status after the window was closed"
+}
+
+case $mode in
+  play)
+    for _ in $(seq $((seconds * 10))); do
+      name=$(xdotool getwindowname "$wid" 2>/dev/null || true)
+      case $name in
+        *"has ended") break ;;
+        *"stopped"*) fail "the playback stopped: $name" ;;
+      esac
+      kill -0 "$game_pid" 2>/dev/null || fail "the window ended during playback"
+      sleep 0.1
+    done
+    [[ $name == *"has ended" ]] || fail "the playback did not end within $seconds s (title '$name')"
+    close_window
+    echo "the window played $(basename "$file") to its end with every check holding"
+    ;;
+  record)
+    xdotool mousemove $((X + 150)) $((Y + 250)) sleep 0.3 key Return
+    box=
+    for i in $(seq 75); do
+      box=$(xdotool search --onlyvisible --name '^Quendar$' 2>/dev/null | head -n 1 || true)
+      [ -n "$box" ] && break
+      # The paddle wanders away from where the ball comes down, most times.
+      xdotool mousemove $((X + (i * 97) % 260 + 5)) $((Y + 250)) sleep 0.2
+    done
+    if [ -n "$box" ]; then
+      sleep 1
+      xdotool windowactivate --sync "$box" key Return 2>/dev/null || true
+      sleep 0.5
+    fi
+    xdotool mousemove $((X + 60)) $((Y + 200)) sleep 0.3
+    close_window
+    echo "the window recorded $(grep -c '' "$file") lines${box:+, a box dismissed among them}"
+    ;;
+  *) echo "usage: $0 play|record QUENDAR X11_CLOSE FILE [SECONDS]" >&2; exit 2 ;;
+esac
