@@ -128,13 +128,11 @@ const Layer* Named(const Scene& scene, std::string_view name) {
 
 Changes ChangesBetween(const Scene& before, const Scene& after) {
     Changes changes;
-    const auto add = [&changes](const Rect& r) {
-        if (!r.Empty()) changes.rects[changes.count++] = r;
-    };
     for (const Layer& old : before)
-        if (const Layer* now = Named(after, old.name); !now || !(*now == old)) add(old.clip);
+        if (const Layer* now = Named(after, old.name); !now || !(*now == old))
+            changes.items[changes.count++] = {old.clip, now ? now->clip : Rect{}};
     for (const Layer& now : after)
-        if (const Layer* old = Named(before, now.name); !old || !(*old == now)) add(now.clip);
+        if (!Named(before, now.name)) changes.items[changes.count++] = {{}, now.clip};
     return changes;
 }
 

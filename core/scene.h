@@ -60,14 +60,17 @@ struct Scene {
 Scene SceneOf(const TForm1& form);
 
 // Where `after` paints otherwise than `before`: for each layer that came,
-// went or changed, its old place and its new one. A front-end repaints just
-// these.
+// went or changed, its old place and its new one (empty where it was not or
+// is not). A front-end repaints just these.
+struct Change {
+    Rect was, is;
+};
 struct Changes {
-    std::array<Rect, 2 * std::tuple_size_v<decltype(Scene::layers)>> rects{};
+    std::array<Change, std::tuple_size_v<decltype(Scene::layers)>> items{};
     std::size_t count = 0;
 
-    const Rect* begin() const { return rects.data(); }
-    const Rect* end() const { return rects.data() + count; }
+    const Change* begin() const { return items.data(); }
+    const Change* end() const { return items.data() + count; }
 };
 Changes ChangesBetween(const Scene& before, const Scene& after);
 

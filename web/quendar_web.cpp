@@ -190,19 +190,6 @@ constexpr int kHeight = kClientRect.h;
 
 constexpr int RgbOf(Rgb c) { return c.r << 16 | c.g << 8 | c.b; }
 
-// What a layer looks like, its name aside.
-bool SameLook(const Layer& a, const Layer& b) {
-    return a.kind == b.kind && a.clip == b.clip && a.color == b.color && a.picture == b.picture &&
-           a.place == b.place && a.textColor == b.textColor && a.text == b.text &&
-           a.textBox == b.textBox;
-}
-
-const Layer* LayerNamed(const Scene& scene, std::string_view name) {
-    for (const Layer& layer : scene)
-        if (layer.name == name) return &layer;
-    return nullptr;
-}
-
 // The open row just above a resting ball: a pointer move there steers,
 // whatever the ball and the paddle are doing below it.
 std::int32_t SteeringRow(const TForm1& form) {
@@ -373,13 +360,8 @@ void Page::PaintChanges() {
     if (fullPaint_) {
         Paint(scene, kClientRect);
     } else {
-        for (const LayoutEntry& entry : kLayout) {
-            const Layer* was = LayerNamed(painted_, entry.Name);
-            const Layer* is = LayerNamed(scene, entry.Name);
-            if (was && is && SameLook(*was, *is)) continue;
-            const Rect area = (was ? was->clip : Rect{}).Unite(is ? is->clip : Rect{});
-            if (!area.Empty()) Paint(scene, area);
-        }
+        for (const Change& change : ChangesBetween(painted_, scene))
+            Paint(scene, change.was.Unite(change.is));
     }
     painted_ = scene;
     fullPaint_ = false;

@@ -69,16 +69,18 @@ TEST_F(SceneTest, ChangesAreTheOldAndNewPlacesOfWhatChanged) {
     form.Image1.Left += 2;
     const Scene after = SceneOf(form);
     const Changes changes = ChangesBetween(before, after);
-    ASSERT_EQ(changes.count, 2u);
-    EXPECT_EQ(changes.rects[0], (Rect{form.Image1.Left - 2, form.Image1.Top, 79, 80}));
-    EXPECT_EQ(changes.rects[1], (Rect{form.Image1.Left, form.Image1.Top, 79, 80}));
+    ASSERT_EQ(changes.count, 1u);
+    EXPECT_EQ(changes.items[0].was, (Rect{form.Image1.Left - 2, form.Image1.Top, 79, 80}));
+    EXPECT_EQ(changes.items[0].is, (Rect{form.Image1.Left, form.Image1.Top, 79, 80}));
 
     // A flame shown is painted where it is; hidden again, where it was.
     form.Image2.Visible = true;
     const Scene shown = SceneOf(form);
+    const Rect flame{form.Image2.Left, form.Image2.Top, form.Image2.Width, form.Image2.Height};
     ASSERT_EQ(ChangesBetween(after, shown).count, 1u);
-    EXPECT_EQ(ChangesBetween(shown, after).rects[0],
-              (Rect{form.Image2.Left, form.Image2.Top, form.Image2.Width, form.Image2.Height}));
+    EXPECT_EQ(ChangesBetween(after, shown).items[0].is, flame);
+    EXPECT_EQ(ChangesBetween(shown, after).items[0].was, flame);
+    EXPECT_TRUE(ChangesBetween(shown, after).items[0].is.Empty());
 }
 
 }  // namespace
