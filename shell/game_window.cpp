@@ -1,7 +1,5 @@
 #include "game_window.h"
 
-#include "replay.h"
-
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -31,6 +29,8 @@ namespace quendar {
 
 namespace {
 
+#include "quendar.xpm"
+
 // The Windows key codes of the keys the game reads; 0 for the rest.
 unsigned WindowsKeyCode(int key) {
     switch (key) {
@@ -52,32 +52,6 @@ QRect ToQRect(const Rect& r) {
 
 QColor ToQColor(Rgb rgb) {
     return QColor(rgb.r, rgb.g, rgb.b);
-}
-
-bool SameLayer(const Layer& a, const Layer& b) {
-    return a.kind == b.kind && a.name == b.name && a.clip == b.clip && a.color == b.color &&
-           a.picture == b.picture && a.place == b.place && a.textColor == b.textColor &&
-           a.text == b.text && a.textBox == b.textBox;
-}
-
-const Layer* Named(const Scene& scene, std::string_view name) {
-    for (const Layer& layer : scene)
-        if (layer.name == name) return &layer;
-    return nullptr;
-}
-
-// Where `after` paints otherwise than `before`: each layer that came, went or
-// changed, at its old place and its new one. A layer paints nothing outside
-// its clip.
-QRegion Changed(const Scene& before, const Scene& after) {
-    QRegion region;
-    for (const Layer& old : before)
-        if (const Layer* now = Named(after, old.name); !now || !SameLayer(old, *now))
-            region += ToQRect(old.clip);
-    for (const Layer& now : after)
-        if (const Layer* old = Named(before, now.name); !old || !SameLayer(*old, now))
-            region += ToQRect(now.clip);
-    return region;
 }
 
 // How wide a dialog must be for a window manager to show `caption` in full:
@@ -181,6 +155,13 @@ constexpr Qt::WindowStates kFillStates = Qt::WindowMaximized | Qt::WindowFullScr
 
 }  // namespace
 
+QIcon GameIcon() {
+    // Read straight from the compiled-in picture: loading it as a file would
+    // look through every image plugin Qt has first.
+    static const QIcon icon(QPixmap::fromImage(QImage(quendar)));
+    return icon;
+}
+
 QString ToQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -202,7 +183,7 @@ GameWindow::GameWindow(Session session, QWidget* parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    setWindowIcon(QIcon(QStringLiteral(":/quendar.xpm")));
+    setWindowIcon(GameIcon());
     setFixedSize(kWindowLayout.ClientWidth, kWindowLayout.ClientHeight);
 
     // The scene covers the client area; the background shows only where a
@@ -338,7 +319,8 @@ void GameWindow::buildTimers() {
 
 QRegion GameWindow::takeChanges() {
     const Scene now = SceneOf(form());
-    const QRegion changed = Changed(scene_, now);
+    QRegion changed;
+    for (const Rect& r : ChangesBetween(scene_, now)) changed += ToQRect(r);
     scene_ = now;
     return changed;
 }
@@ -502,9 +484,9 @@ void GameWindow::playNext() {
             boxes_.back()->done(QMessageBox::Ok);
         });
     } catch (const BadInput& e) {
-        return stopPlaying(replay::kBadInputStatus, e.what());
+        return stopPlaying(kBadInputStatus, e.what());
     } catch (const Mismatch& e) {
-        return stopPlaying(replay::kMismatchStatus, e.what());
+        return stopPlaying(kMismatchStatus, e.what());
     }
     sync();
     schedulePlay();

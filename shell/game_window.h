@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QFont>
+#include <QIcon>
 #include <QImage>
 #include <QRegion>
 #include <QWidget>
@@ -27,6 +28,9 @@ class QTimer;
 namespace quendar {
 
 QString ToQString(std::string_view text);
+
+// The program's icon.
+QIcon GameIcon();
 
 // Where a window's frame goes on first showing: centred on the available area
 // when it fits, else at the area's top-left corner, so that the title bar and

@@ -128,7 +128,7 @@ int main(int argc, char* argv[]) {
     // The launcher's file name without ".desktop", which Wayland takes as the
     // application id.
     QGuiApplication::setDesktopFileName(QStringLiteral(QUENDAR_APP_ID));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quendar.xpm")));
+    QApplication::setWindowIcon(quendar::GameIcon());
 
     int status = 0;
     {
