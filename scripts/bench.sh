@@ -52,6 +52,10 @@ echo "== The real binary beside the XCB floor, turn about ($DISPLAY)"
   "$build/shell/quendar" "$build/bench/quendar-floor-xcb"
 
 echo
+echo "== What recording costs the real binary at rest, turn about ($DISPLAY)"
+bash bench/record_cost.sh "$build/shell/quendar" "$results"
+
+echo
 echo "== The real binary on Wayland (weston) beside the Wayland floor and beside X11, turn about"
 bash bench/wayland_cpu.sh "$build/shell/quendar" "$build/bench/quendar-floor-wayland" "$results"
 
@@ -92,6 +96,10 @@ x11.game.startup_ms|X11 start-up: exec to first painted frame, game (median of 7
 x11.floor.startup_ms|  the same for the XCB floor|ms|ref||1
 x11.startup_ratio|  ratio, game to floor||<=|2|2
 x11.game.peak_mib|Game: peak memory (VmHWM) over the runs beside the floor|MiB|<=|32|1
+record.plain.rest_pct|Recording at rest: the game (median of 5)|% of a core|ref||2
+record.rec.rest_pct|  the game with --record|% of a core|ref||2
+record.rest_ratio|  ratio, recording to not||<=|1.05|3
+record.rest_kb_per_min|  size of a recording, a minute at rest|kB|ref||1
 wayland.game.rest_pct|Wayland at rest: game + weston headless (median of 3)|% of a core|ref||2
 wayland.floor.rest_pct|  Wayland floor + weston headless|% of a core|ref||2
 wayland.rest_ratio|  ratio, game to floor||<=|2|2
