@@ -320,7 +320,8 @@ void GameWindow::buildTimers() {
 QRegion GameWindow::takeChanges() {
     const Scene now = SceneOf(form());
     QRegion changed;
-    for (const Rect& r : ChangesBetween(scene_, now)) changed += ToQRect(r);
+    for (const Change& change : ChangesBetween(scene_, now))
+        changed += QRegion(ToQRect(change.was)) + ToQRect(change.is);
     scene_ = now;
     return changed;
 }
