@@ -11,6 +11,11 @@
 #   server's display file (tests/x11/xserver.sh), it uses that server instead
 #   (1600 by 1200 at 96 dpi) and ignores the options.
 #
+# start_openbox
+#   Starts the openbox window manager on $DISPLAY, ended at exit (a shared
+#   server is left without a window manager, as found), and waits until it
+#   has taken the screen; fails if it does not.
+#
 # fail MESSAGE
 #   Says what went wrong, and what the game printed, and exits 1. Set
 #   $fail_context to add to the first line (a seed, say).
@@ -25,10 +30,16 @@ source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
 work=$(mktemp -d)
 game_pid=
 xvfb_pid=
+wm_pid=
 fail_context=
 
 cleanup() {
   if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null || true; fi
+  if [ -n "$wm_pid" ]; then
+    kill "$wm_pid" 2>/dev/null || true
+    wait "$wm_pid" 2>/dev/null || true
+    xprop -root -remove _NET_SUPPORTING_WM_CHECK 2>/dev/null || true
+  fi
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
@@ -63,4 +74,15 @@ expect() {  # expect X Y "R G B" what
     sleep 0.1
   done
   fail "$4: at ($1, $2) found '$got', wanted '$3'"
+}
+
+start_openbox() {
+  openbox --sm-disable --config-file /etc/xdg/openbox/rc.xml >"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    kill -0 "$wm_pid" 2>/dev/null || fail "openbox did not start: $(cat "$work/openbox.log")"
+    sleep 0.1
+  done
+  fail "openbox did not take the screen"
 }

@@ -15,22 +15,7 @@ x11_close=$2
 
 start_xvfb -screen 0 1600x1200x24 || fail "no X server"
 unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
-openbox --sm-disable --config-file /etc/xdg/openbox/rc.xml >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-# The X server may be shared: leave it without a window manager, as found.
-stop_wm() {
-  kill "$wm_pid" 2>/dev/null || true
-  wait "$wm_pid" 2>/dev/null || true
-  xprop -root -remove _NET_SUPPORTING_WM_CHECK 2>/dev/null || true
-  cleanup
-}
-trap stop_wm EXIT
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  kill -0 "$wm_pid" 2>/dev/null || fail "openbox did not start: $(cat "$work/openbox.log")"
-  sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not take the screen"
+start_openbox
 
 title='Korvel Software - Quendar 2.0'
 now_ms() { date +%s%3N; }

@@ -19,14 +19,7 @@ seconds=${5:-60}
 
 start_xvfb -screen 0 1280x1024x24 || fail "no X server"
 unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
-openbox --sm-disable --config-file /etc/xdg/openbox/rc.xml >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-trap 'kill "$wm_pid" 2>/dev/null || true; cleanup' EXIT
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  kill -0 "$wm_pid" 2>/dev/null || fail "openbox did not start: $(cat "$work/openbox.log")"
-  sleep 0.1
-done
+start_openbox
 
 title='Korvel Software - Quendar 2.0'
 "$quendar" "--$mode" "$file" >"$work/game.log" 2>&1 &
