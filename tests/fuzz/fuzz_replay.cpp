@@ -1,6 +1,7 @@
 // libFuzzer target over the replay tool: any bytes must give state lines and
 // either exit status 0 or a "line N: " error with status 2. Never a crash, a
 // hang, undefined behaviour or memory that grows without bound.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -177,11 +178,13 @@ private:
 
 void CheckOutput(const std::vector<ScriptLine>& lines, int status, std::string_view out,
                  std::string_view err) {
-    if (status != 0 && status != 2) Fail("exit status", std::to_string(status));
+    if (status != 0 && status != kBadInputStatus && status != kMismatchStatus)
+        Fail("exit status", std::to_string(status));
+    const bool failed = status != 0;
 
     // Which line failed, if any, and how many commands ran before it.
     std::size_t failedLine = 0;
-    if (status == 2) {
+    if (failed) {
         if (!err.starts_with("line ")) Fail("error without its line number", err);
         std::size_t i = 5;
         while (i < err.size() && err[i] >= '0' && err[i] <= '9')
@@ -189,20 +192,33 @@ void CheckOutput(const std::vector<ScriptLine>& lines, int status, std::string_v
         if (i == 5 || err[5] == '0' || !err.substr(i).starts_with(": "))
             Fail("error without its line number", err);
         if (failedLine > lines.size()) Fail("error names a line past the end", err);
-        if (err.size() <= i + 2 || err.back() != '\n' || err.find('\n') != err.size() - 1)
-            Fail("error is not one line", err);
+        // A failed check says so, then the recorded and the replayed states.
+        const auto newlines = std::count(err.begin(), err.end(), '\n');
+        if (err.size() <= i + 2 || err.back() != '\n' ||
+            newlines != (status == kMismatchStatus ? 3 : 1))
+            Fail("error is not the lines it should be", err);
+        if ((status == kMismatchStatus) !=
+            err.substr(i).starts_with(": the game differs from the recording\n"))
+            Fail("error does not match its status", err);
     } else if (!err.empty()) {
         Fail("error text with exit status 0", err);
     }
 
-    if (status == 0 && !lines.empty() && lines.back().bad)
+    if (!failed && !lines.empty() && lines.back().bad)
         Fail("a bad line went through", std::to_string(lines.size()));
     std::size_t commands = 0;
-    const std::size_t ran = status == 2 ? failedLine - 1 : lines.size();
-    for (std::size_t i = 0; i < ran; ++i)
-        if (lines[i].command) ++commands;
+    bool heldUntilDismissed = false;
+    const std::size_t ran = failed ? failedLine - 1 : lines.size();
+    for (std::size_t i = 0; i < ran; ++i) {
+        if (!lines[i].command) continue;
+        ++commands;
+        heldUntilDismissed =
+            heldUntilDismissed || std::holds_alternative<command::HoldDismiss>(*lines[i].command);
+    }
 
-    // One state line for start-up, one for each command carried out.
+    // One state line for start-up, one for each command carried out. A line
+    // that opened a box held until dismissed prints once the box is closed,
+    // so a script stopped beneath such a box has printed fewer.
     std::size_t stateLines = 0;
     std::int64_t clock = 0;
     while (!out.empty()) {
@@ -212,7 +228,8 @@ void CheckOutput(const std::vector<ScriptLine>& lines, int status, std::string_v
         out.remove_prefix(newline + 1);
         ++stateLines;
     }
-    if (stateLines != commands + 1)
+    const bool fewerAllowed = failed && heldUntilDismissed;
+    if (stateLines != commands + 1 && !(fewerAllowed && stateLines >= 1 && stateLines < commands + 1))
         Fail("state lines do not match the commands",
              std::to_string(stateLines) + " lines for " + std::to_string(commands) + " commands");
 }
