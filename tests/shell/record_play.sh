@@ -118,7 +118,8 @@ echo "recorded $played ms: $lines lines, $bytes bytes, $(cat "$work/checks") che
 # ---- Watched back ----
 
 start_game --play "$work/game.replay"
-for _ in $(seq $((seconds * 10 + 100))); do
+# As long as the game was recorded, and some.
+for _ in $(seq $((played / 100 + 300))); do
   name=$(xdotool getwindowname "$wid" 2>/dev/null || true)
   case $name in
     *"has ended") break ;;
