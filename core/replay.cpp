@@ -2,6 +2,7 @@
 
 #include "record.h"
 
+#include <algorithm>
 #include <istream>
 #include <ostream>
 
@@ -29,7 +30,9 @@ void Engine::RunUntil(std::int64_t end) {
     while (const std::optional<TimerId> next = clock_.Next()) {
         const std::int64_t due = clock_.DueAt(*next);
         if (due > end) break;
-        now_ = due;
+        // A timer left due by `at`, which moves the clock without running
+        // any, runs late, now; the clock never goes back.
+        now_ = std::max(now_, due);
         clock_.Fired(*next, now_);
         game_.Tick(*next);
     }

@@ -59,6 +59,18 @@ TEST(EngineTest, HeldBoxesStopAtTheBound) {
     EXPECT_EQ(engine.game().OpenBoxes(), 0);
 }
 
+// Timers that `at` skipped over run late at the next advance, and the clock
+// never goes back.
+TEST(EngineTest, TimersSkippedByAtRunLate) {
+    Engine engine;
+    const std::int32_t left = engine.Form().Image1.Left;
+    engine.Apply(command::Random{{0}});
+    engine.Apply(command::At{1000});
+    engine.Apply(command::Advance{0});
+    EXPECT_EQ(engine.Now(), 1000);
+    EXPECT_GT(engine.Form().Image1.Left, left);
+}
+
 // Format writes the line that Parse reads back, for every kind of command;
 // the soak test's failure reports rely on it.
 TEST(CommandTest, FormatAndParseAreInverse) {
