@@ -15,28 +15,32 @@ const results = (args.find(a => a.startsWith('--results=')) || '').slice(10);
 const [pageFile, floorFile] = args.filter(a => !a.startsWith('--'));
 const SECONDS = Number(process.env.WEB_PROBE_SECONDS || 4);
 const ROUNDS = Number(process.env.WEB_PROBE_ROUNDS || 3);
-const TICKS = 100;  // clock ticks a second, as /proc counts them on Linux
 
 function figure(name, value) {
   console.log(`  ${name} ${value.toFixed(3)}`);
   if (results) fs.appendFileSync(results, `${name} ${value}\n`);
 }
 
-// CPU ticks of a process and everything below it.
-function treeTicks(root) {
-  const parents = new Map(), ticks = new Map();
+// CPU time in ns of a process and everything below it: the sum over their
+// threads of /proc/PID/task/TID/schedstat, which counts in nanoseconds where
+// /proc/PID/stat counts in 10 ms ticks, too coarse for a page at rest.
+function treeNs(root) {
+  const parents = new Map();
   for (const pid of fs.readdirSync('/proc').filter(d => /^\d+$/.test(d))) {
     try {
       const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
-      const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      parents.set(Number(pid), Number(f[1]));
-      ticks.set(Number(pid), Number(f[11]) + Number(f[12]));
+      parents.set(Number(pid), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
     } catch { /* gone meanwhile */ }
   }
   let sum = 0;
-  for (const [pid, t] of ticks) {
-    for (let p = pid; p > 1; p = parents.get(p))
-      if (p === root) { sum += t; break; }
+  for (const pid of parents.keys()) {
+    let p = pid;
+    while (p > 1 && p !== root) p = parents.get(p);
+    if (p !== root) continue;
+    try {
+      for (const tid of fs.readdirSync(`/proc/${pid}/task`))
+        sum += Number(fs.readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'utf8').split(' ')[0]);
+    } catch { /* gone meanwhile */ }
   }
   return sum;
 }
@@ -52,14 +56,14 @@ async function launch() {
 // runs every 100 ms.
 async function cpu(browser, seconds, during = async () => {}) {
   const pid = browser.process().pid;
-  const before = treeTicks(pid), start = process.hrtime.bigint();
+  const before = treeNs(pid), start = process.hrtime.bigint();
   const end = Date.now() + seconds * 1000;
   while (Date.now() < end) {
     await during();
     await sleep(100);
   }
   const elapsed = Number(process.hrtime.bigint() - start) / 1e9;
-  return 100 * (treeTicks(pid) - before) / TICKS / elapsed;
+  return 100 * (treeNs(pid) - before) / 1e9 / elapsed;
 }
 
 async function opened(browser, file) {

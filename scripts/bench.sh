@@ -9,12 +9,23 @@
 # preset's, in build-web; QUENDAR_BENCH_BUILD and QUENDAR_WEB_BUILD name other
 # folders for them.
 #
+# Beside each floor it also measures the bare Qt window (the reference), which
+# shows what Qt alone costs; with --before=REV, an older revision of the game
+# and its page as well, built in <build>-before, each in its own column.
+#
 # Exits 0 when every figure was measured, whether or not it meets its target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${QUENDAR_BENCH_BUILD:-build-bench}
 web_build=${QUENDAR_WEB_BUILD:-build-web}
+before_rev=
+for arg; do
+  case $arg in
+    --before=*) before_rev=${arg#--before=} ;;
+    *) echo "usage: scripts/bench.sh [--before=REV]" >&2; exit 2 ;;
+  esac
+done
 
 scripts/install-deps.sh bench
 cmake --preset bench -B "$build"
@@ -23,6 +34,23 @@ cmake --preset web -B "$web_build" >/dev/null
 # The web preset's environment, which a build named by its folder lacks.
 EM_CACHE=$PWD/build-web/em-cache NODE_PATH=/usr/share/nodejs \
   cmake --build "$web_build" -j 2 --target quendar_page
+
+# The older revision, from git's own copy of it, so the work tree is left alone.
+before=
+if [ -n "$before_rev" ]; then
+  before=$build-before
+  rev=$(git rev-parse --verify "$before_rev^{commit}")
+  if [ "$(cat "$before/rev" 2>/dev/null)" != "$rev" ]; then
+    rm -rf "$before"
+    mkdir -p "$before/src"
+    git archive "$rev" | tar -x -C "$before/src"
+  fi
+  (cd "$before/src" && cmake --preset bench -B ../build >/dev/null && cmake --preset web -B ../web >/dev/null)
+  cmake --build "$before/build" -j 2 --target quendar
+  EM_CACHE=$PWD/build-web/em-cache NODE_PATH=/usr/share/nodejs \
+    cmake --build "$before/web" -j 2 --target quendar_page
+  echo "$rev" >"$before/rev"
+fi
 
 # A private X server, so that other X servers on the machine are left alone.
 source scripts/lib/xsession.sh
@@ -46,10 +74,29 @@ echo "== The real binary and the reference window, watched from outside ($DISPLA
 "$build/bench/quendar-window-probe" --results="$results" --startup-runs=5 --rest-seconds=4 \
   --flight-seconds=6 --reference="$build/bench/quendar-reference-window" "$build/shell/quendar"
 
+# Runs a probe with its figures named PREFIX.<name> in the results.
+as() {
+  local prefix=$1 own=$work/$1.txt
+  shift
+  "${@//@RESULTS@/$own}"
+  sed "s/^/$prefix./" "$own" >>"$results"
+}
+
+floor_probe() {  # results game
+  "$build/bench/quendar-floor-probe" --results="$1" --server-pid="$xvfb_pid" \
+    "$2" "$build/bench/quendar-floor-xcb"
+}
 echo
 echo "== The real binary beside the XCB floor, turn about ($DISPLAY)"
-"$build/bench/quendar-floor-probe" --results="$results" --server-pid="$xvfb_pid" \
-  "$build/shell/quendar" "$build/bench/quendar-floor-xcb"
+floor_probe "$results" "$build/shell/quendar"
+echo
+echo "== The bare Qt window beside the XCB floor, turn about ($DISPLAY)"
+as qt floor_probe @RESULTS@ "$build/bench/quendar-reference-window"
+if [ -n "$before" ]; then
+  echo
+  echo "== The game at $before_rev beside the XCB floor, turn about ($DISPLAY)"
+  as before floor_probe @RESULTS@ "$before/build/shell/quendar"
+fi
 
 echo
 echo "== What recording costs the real binary at rest, turn about ($DISPLAY)"
@@ -58,11 +105,27 @@ bash bench/record_cost.sh "$build/shell/quendar" "$results"
 echo
 echo "== The real binary on Wayland (weston) beside the Wayland floor and beside X11, turn about"
 bash bench/wayland_cpu.sh "$build/shell/quendar" "$build/bench/quendar-floor-wayland" "$results"
+echo
+echo "== The bare Qt window on Wayland beside the Wayland floor and beside X11, turn about"
+as qt bash bench/wayland_cpu.sh "$build/bench/quendar-reference-window" \
+  "$build/bench/quendar-floor-wayland" @RESULTS@
+if [ -n "$before" ]; then
+  echo
+  echo "== The game at $before_rev on Wayland beside the Wayland floor and beside X11, turn about"
+  as before bash bench/wayland_cpu.sh "$before/build/shell/quendar" \
+    "$build/bench/quendar-floor-wayland" @RESULTS@
+fi
 
 echo
 echo "== The page in headless chromium beside the floor page, turn about"
 NODE_PATH=web/node_modules node bench/web_probe.js --results="$results" \
   "$web_build/web/quendar.html" "$build/bench/floor_page.html"
+if [ -n "$before" ]; then
+  echo
+  echo "== The page at $before_rev beside the floor page, turn about"
+  as before env NODE_PATH=web/node_modules node bench/web_probe.js --results=@RESULTS@ \
+    "$before/web/web/quendar.html" "$build/bench/floor_page.html"
+fi
 
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
@@ -124,12 +187,19 @@ minutes() { echo "$(($1 / 60)) min $(($1 % 60)) s"; }
 echo "== Quendar benchmarks: $(nproc) cores, load average $load_before before, $load_after after;" \
   "measured in $(minutes $((SECONDS - measuring_since))), $(minutes "$SECONDS") with the builds"
 echo
-awk -v table="$table" '
+# Columns: this build; the bare Qt window in the game's place, where it was
+# measured; the older revision, where it was.
+awk -v table="$table" -v before="${before_rev:+at $before_rev}" '
   NR == FNR { value[$1] = $2; next }
+  function shown(key, unit, dec) {
+    return key in value ? sprintf("%." dec "f %s", value[key] + 0, unit) : ""
+  }
   END {
-    printf "| %-62s | %18s | %24s | %-5s |\n", "Figure", "Measured", "Target", "Holds"
-    printf "|%s|%s|%s|%s|\n", "----------------------------------------------------------------",
-           "--------------------", "--------------------------", "-------"
+    printf "| %-62s | %18s | %18s | %18s | %24s | %-5s |\n", "Figure", "Measured", "Bare Qt window",
+           before ? "Before, " substr(before, 4, 10) : "Before", "Target", "Holds"
+    printf "|%s|%s|%s|%s|%s|%s|\n", "----------------------------------------------------------------",
+           "--------------------", "--------------------", "--------------------",
+           "--------------------------", "-------"
     n = split(table, rows, "\n")
     missing = 0
     for (i = 1; i <= n; i++) {
@@ -139,7 +209,7 @@ awk -v table="$table" '
       if (!(key in value)) { measured = "missing"; holds = "?"; missing = 1 }
       else {
         v = value[key] + 0
-        measured = sprintf("%." dec "f %s", v, unit)
+        measured = shown(key, unit, dec)
         if (op == "<=") ok = v <= t[1]
         else if (op == ">=") ok = v >= t[1]
         else if (op == "in") ok = v >= t[1] && v <= t[2]
@@ -149,7 +219,8 @@ awk -v table="$table" '
       else if (op == "none") target = "(none)"
       else if (op == "in") target = sprintf("%s to %s", t[1], t[2])
       else target = sprintf("%s %s %s", op == "<=" ? "at most" : "at least", t[1], unit)
-      printf "| %-62s | %18s | %24s | %-5s |\n", f[2], measured, target, holds
+      printf "| %-62s | %18s | %18s | %18s | %24s | %-5s |\n", f[2], measured,
+             shown("qt." key, unit, dec), shown("before." key, unit, dec), target, holds
     }
     exit missing
   }' "$results" /dev/null
