@@ -24,6 +24,18 @@
 #   Waits up to 5 s until client point (x, y) shows that colour, taking fresh
 #   shots; fails naming WHAT if it does not. The caller defines snap (take a
 #   shot) and pixel X Y (a client point's colour in the last shot).
+#
+# open_game COMMAND...
+#   Starts the game and waits for its window, found by $game_title; sets
+#   $game_pid, $wid and the window's place and size ($X $Y $WIDTH $HEIGHT).
+#
+# await_frame
+#   Waits until the window manager has framed $wid; fails if it does not.
+#
+# close_through_wm X11_CLOSE [WHAT]
+#   Closes $wid as a player would, through the window manager; fails unless
+#   the game ends within 5 s with status 0. Sets $closed_ms to the time it
+#   took.
 
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
 
@@ -74,6 +86,39 @@ expect() {  # expect X Y "R G B" what
     sleep 0.1
   done
   fail "$4: at ($1, $2) found '$got', wanted '$3'"
+}
+
+game_title='Korvel Software - Quendar 2.0'
+
+open_game() {
+  "$@" >"$work/game.log" 2>&1 &
+  game_pid=$!
+  wid=$(timeout 10 xdotool search --sync --onlyvisible --name "^${game_title}" | head -n 1) ||
+    fail "the window did not appear"
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+}
+
+await_frame() {
+  for _ in $(seq 100); do
+    xprop -id "$wid" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '=' && return 0
+    sleep 0.05
+  done
+  fail "the window manager did not frame the window"
+}
+
+close_through_wm() {
+  local began status=0 what=${2:+ ($2)}
+  began=$(date +%s%3N)
+  "$1" --wm "$wid" || fail "could not ask the window manager to close the window$what"
+  for _ in $(seq 250); do
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.02
+  done
+  closed_ms=$(($(date +%s%3N) - began))
+  kill -0 "$game_pid" 2>/dev/null && fail "still running 5 s after the window was closed$what"
+  wait "$game_pid" || status=$?
+  game_pid=
+  [ "$status" = 0 ] || fail "exit status $status after the window was closed$what"
 }
 
 start_openbox() {

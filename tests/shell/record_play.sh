@@ -27,7 +27,6 @@ start_xvfb -screen 0 1280x1024x24 || fail "no X server"
 unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
 start_openbox
 
-title='Korvel Software - Quendar 2.0'
 now_ms() { date +%s%3N; }
 boxes() { xdotool search --onlyvisible --name '^Quendar$' 2>/dev/null || true; }
 pick() {
@@ -36,27 +35,8 @@ pick() {
 }
 
 # start_game ARGS...: sets $wid and the client area's corner $X $Y.
-start_game() {
-  "$quendar" "$@" >"$work/game.log" 2>&1 &
-  game_pid=$!
-  wid=$(timeout 10 xdotool search --sync --onlyvisible --name "^${title}" | head -n 1) ||
-    fail "the window did not appear"
-  eval "$(xdotool getwindowgeometry --shell "$wid")"
-}
-
-# end_game: closes the window through openbox; the status must be 0.
-end_game() {
-  local status=0
-  "$x11_close" --wm "$wid" || fail "could not ask openbox to close the window"
-  for _ in $(seq 250); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.02
-  done
-  kill -0 "$game_pid" 2>/dev/null && fail "still running 5 s after the window was closed"
-  wait "$game_pid" || status=$?
-  game_pid=
-  [ "$status" = 0 ] || fail "exit status $status after the window was closed"
-}
+start_game() { open_game "$quendar" "$@"; }
+end_game() { close_through_wm "$x11_close"; }
 
 # ---- A live game, recorded ----
 

@@ -17,39 +17,17 @@ start_xvfb -screen 0 1600x1200x24 || fail "no X server"
 unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
 start_openbox
 
-title='Korvel Software - Quendar 2.0'
-now_ms() { date +%s%3N; }
-
 # Starts the game in the environment given (VAR=VALUE ...; "-u VAR" unsets)
 # and waits for its window, framed by openbox: sets $wid.
 start_game() {
-  env "$@" "$quendar" >"$work/game.log" 2>&1 &
-  game_pid=$!
-  wid=$(timeout 10 xdotool search --sync --onlyvisible --name "^${title}\$" | head -n 1) ||
-    fail "the window did not appear"
-  for _ in $(seq 100); do
-    xprop -id "$wid" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '=' && return 0
-    sleep 0.05
-  done
-  fail "openbox did not frame the window"
+  open_game env "$@" "$quendar"
+  await_frame
 }
 
-# Closes the main window through openbox and waits for the program to end:
-# status 0, and how long it took.
+# Closes the main window through openbox and waits for the program to end.
 close_game() {
-  local began ended status=0
-  began=$(now_ms)
-  "$x11_close" --wm "$wid" || fail "could not ask openbox to close the window"
-  for _ in $(seq 200); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.02
-  done
-  ended=$(now_ms)
-  kill -0 "$game_pid" 2>/dev/null && fail "still running 4 s after closing ($1)"
-  wait "$game_pid" || status=$?
-  game_pid=
-  [ "$status" = 0 ] || fail "exit status $status after closing ($1)"
-  echo "closed with $1 in $((ended - began)) ms"
+  close_through_wm "$x11_close" "$1"
+  echo "closed with $1 in $closed_ms ms"
 }
 
 # No box: four times 370 by 392 and its frame do not fit 1600 by 1200, so the

@@ -6,19 +6,10 @@
 'use strict';
 
 const path = require('path');
+const {W, H, CAPTION, check, finish} = require('./harness');
 const {startFirefox} = require('./marionette');
 
 const [pageFile, firefox] = process.argv.slice(2);
-const W = 370, H = 392;
-const CAPTION = 'Korvel Software - Quendar 2.0';
-
-let failures = 0;
-function check(what, ok, detail = '') {
-  if (!ok) {
-    failures++;
-    console.log(`FAIL ${what}${detail ? ': ' + detail : ''}`);
-  }
-}
 
 async function main(m) {
   const get = name => m.run('return Module.quendarTest.get(arguments[0]);', name);
@@ -149,6 +140,5 @@ async function main(m) {
   } finally {
     await browser.stop();
   }
-  console.log(failures ? `${failures} check(s) failed` : 'all checks passed');
-  process.exit(failures ? 1 : 0);
+  finish();
 })();

@@ -6,25 +6,9 @@
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
-let puppeteer;
-try {
-  puppeteer = require('puppeteer-core');
-} catch (e) {
-  console.log('FAIL puppeteer-core is missing: run scripts/install-deps.sh test (npm ci in web/)');
-  process.exit(1);
-}
+const {W, H, BAR_TOP, LABEL_LEFT, LABEL_WIDTH, check, launchChromium, finish} = require('./harness');
 
 const [pageFile, assetsDir] = process.argv.slice(2);
-const W = 370, H = 392;
-const BAR_TOP = 380, LABEL_LEFT = 130, LABEL_WIDTH = 119;
-
-let failures = 0;
-function check(what, ok, detail = '') {
-  if (!ok) {
-    failures++;
-    console.log(`FAIL ${what}${detail ? ': ' + detail : ''}`);
-  }
-}
 
 // The flame's mask from its XPM source: true where the picture is transparent.
 function flameMask() {
@@ -436,12 +420,7 @@ async function testServed(browser) {
 }
 
 (async () => {
-  const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    protocolTimeout: 30000,
-    args: ['--no-sandbox', '--disable-gpu', '--font-render-hinting=none'],
-  });
+  const browser = await launchChromium();
   const url = 'file://' + path.resolve(pageFile);
   try {
     for (const t of [testTitleFocusAndPlace, testPictures, testRoutingAndKeys, testMessageBoxes,
@@ -459,6 +438,5 @@ async function testServed(browser) {
   } finally {
     await browser.close();
   }
-  console.log(failures ? `${failures} check(s) failed` : 'all checks passed');
-  process.exit(failures ? 1 : 0);
+  finish();
 })();

@@ -22,31 +22,14 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const {spawn, spawnSync} = require('child_process');
-let puppeteer;
-try {
-  puppeteer = require('puppeteer-core');
-} catch (e) {
-  console.log('FAIL puppeteer-core is missing: run scripts/install-deps.sh test (npm ci in web/)');
-  process.exit(1);
-}
+const {W, H, CAPTION, check, failed, finish, launchChromium} = require('./harness');
 
 const [pageFile, wasmReplay, nativeReplay, quendar, x11Close, golden] = process.argv.slice(2);
 const url = 'file://' + path.resolve(pageFile);
 const windowScript = path.join(__dirname, 'window.sh');
-const W = 370, H = 392;
 const PLAY_MS = 25000;  // of random play
-const TITLE = 'Korvel Software - Quendar 2.0';
 const seed = Number(process.env.QUENDAR_RECORD_SEED || Date.now() % 1000000);
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'quendar-recording-'));
-
-let failures = 0;
-function check(what, ok, detail = '') {
-  if (!ok) {
-    failures++;
-    console.log(`FAIL ${what}${detail ? ': ' + detail : ''}`);
-  }
-  return ok;
-}
 
 // A small generator of its own, so that a failing run can be repeated with
 // QUENDAR_RECORD_SEED.
@@ -144,7 +127,7 @@ async function playsToEnd(page, file, how, poke = false) {
     await sleep(50);
   }
   check(`${name} plays to its end in the page with every check holding`,
-        title === `${TITLE} - the recording has ended`, `title '${title}', ${await page.status()}`);
+        title === `${CAPTION} - the recording has ended`, `title '${title}', ${await page.status()}`);
   check(`${name}: the page says it has ended`, (await page.status()) === `${name}: the recording has ended. Reload the page to play.`,
         await page.status());
   return most;
@@ -351,7 +334,7 @@ async function testBadRecordings(browser, file, output) {
   await ready(page);
   await waitUntil(async () => /stopped/.test(await page.title()), 'the playback to stop', 30000);
   check('a desynchronised recording stops at its line',
-        (await page.title()) === `${TITLE} - the recording stopped at line ${line}`, await page.title());
+        (await page.title()) === `${CAPTION} - the recording stopped at line ${line}`, await page.title());
   check('the page says where and why it stopped',
         (await page.status()).startsWith(`desync.replay stopped at line ${line}: the game differs`),
         await page.status());
@@ -360,12 +343,7 @@ async function testBadRecordings(browser, file, output) {
 }
 
 (async () => {
-  const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    protocolTimeout: 60000,
-    args: ['--no-sandbox', '--disable-gpu', '--font-render-hinting=none'],
-  });
+  const browser = await launchChromium({protocolTimeout: 60000});
   try {
     await testControls(browser);
     const recorded = await playAndSave(browser);
@@ -394,8 +372,7 @@ async function testBadRecordings(browser, file, output) {
   } finally {
     await browser.close();
   }
-  if (failures) console.log(`${failures} check(s) failed; the files are in ${work}`);
+  if (failed()) console.log(`the files are in ${work}`);
   else fs.rmSync(work, {recursive: true, force: true});
-  console.log(failures ? `${failures} check(s) failed (seed ${seed})` : 'all checks passed');
-  process.exit(failures ? 1 : 0);
+  finish(` (seed ${seed})`);
 })();

@@ -7,27 +7,10 @@
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
-let puppeteer;
-try {
-  puppeteer = require('puppeteer-core');
-} catch (e) {
-  console.log('FAIL puppeteer-core is missing: run scripts/install-deps.sh test (npm ci in web/)');
-  process.exit(1);
-}
+const {W, H, CAPTION, check, launchChromium, finish} = require('./harness');
 
 const [pageFile, assetsDir] = process.argv.slice(2);
 const url = 'file://' + path.resolve(pageFile);
-const W = 370, H = 392;
-const BAR_TOP = 380, LABEL_LEFT = 130, LABEL_WIDTH = 119;
-const CAPTION = 'Korvel Software - Quendar 2.0';
-
-let failures = 0;
-function check(what, ok, detail = '') {
-  if (!ok) {
-    failures++;
-    console.log(`FAIL ${what}${detail ? ': ' + detail : ''}`);
-  }
-}
 
 // scale: the device pixels per game pixel the area must be drawn at, the
 // largest whole number that fits; 0 where not even 1 fits and the area is
@@ -506,12 +489,7 @@ async function testFirstImpressions(browser) {
 }
 
 (async () => {
-  const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    protocolTimeout: 30000,
-    args: ['--no-sandbox', '--disable-gpu', '--font-render-hinting=none'],
-  });
+  const browser = await launchChromium();
   const run = async (name, f) => {
     try {
       await f();
@@ -529,6 +507,5 @@ async function testFirstImpressions(browser) {
   } finally {
     await browser.close();
   }
-  console.log(failures ? `${failures} check(s) failed` : 'all checks passed');
-  process.exit(failures ? 1 : 0);
+  finish();
 })();

@@ -21,26 +21,8 @@ start_xvfb -screen 0 1280x1024x24 || fail "no X server"
 unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
 start_openbox
 
-title='Korvel Software - Quendar 2.0'
-"$quendar" "--$mode" "$file" >"$work/game.log" 2>&1 &
-game_pid=$!
-wid=$(timeout 10 xdotool search --sync --onlyvisible --name "^${title}" | head -n 1) ||
-  fail "the window did not appear"
-eval "$(xdotool getwindowgeometry --shell "$wid")"
-
-# Closes the window as a player would, through openbox; the status must be 0.
-close_window() {
-  local status=0
-  "$x11_close" --wm "$wid" || fail "could not ask openbox to close the window"
-  for _ in $(seq 250); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.02
-  done
-  kill -0 "$game_pid" 2>/dev/null && fail "still running 5 s after the window was closed"
-  wait "$game_pid" || status=$?
-  game_pid=
-  [ "$status" = 0 ] || fail "exit status $status after the window was closed"
-}
+open_game "$quendar" "--$mode" "$file"
+close_window() { close_through_wm "$x11_close"; }
 
 case $mode in
   play)

@@ -21,12 +21,9 @@
 # expect_pointer hidden|shown WHAT
 #                      waits up to 5 s for the pointer to look so where it is.
 set -euo pipefail
-
-fail() {
-  echo "FAIL: $*" >&2
-  if [ -s "$work/game.log" ]; then sed 's/^/  quendar: /' "$work/game.log" >&2; fi
-  exit 1
-}
+# fail, expect, the scratch folder $work and the cleanup at exit; the session
+# itself (Xvfb, openbox) is session.sh's.
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/xsession.sh"
 
 if [ -s "$QUENDAR_WIN_STATE/skip" ]; then
   echo "SKIP: $(cat "$QUENDAR_WIN_STATE/skip")"
@@ -37,20 +34,10 @@ export DISPLAY=":$(cat "$QUENDAR_WIN_STATE/display")"
 export QUENDAR_WINE_DISPLAY=$DISPLAY
 wine_run=$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/wine-run.sh
 
-work=$(mktemp -d)
-game_pid=
-cleanup() {
-  if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null || true; wait "$game_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-title='Korvel Software - Quendar 2.0'
 silver="192 192 192"
 black="0 0 0"
 navy="0 0 128"
 yellow="255 255 0"
-now_ms() { date +%s%3N; }
 
 start_game() {
   unset QUENDAR_TEST_SCRIPT
@@ -65,7 +52,7 @@ start_game() {
   unset QUENDAR_TEST_SCRIPT
   wid=
   for _ in $(seq 300); do
-    wid=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n 1) && [ -n "$wid" ] && break
+    wid=$(xdotool search --onlyvisible --name "^${game_title}\$" 2>/dev/null | head -n 1) && [ -n "$wid" ] && break
     kill -0 "$game_pid" 2>/dev/null || fail "the game ended before its window appeared"
     sleep 0.05
   done
@@ -75,28 +62,13 @@ start_game() {
   [ "$WIDTH" = $((370 * scale)) ] && [ "$HEIGHT" = $((392 * scale)) ] ||
     fail "client area ${WIDTH}x${HEIGHT}, not a whole multiple of 370x392"
   # Framed by openbox before anything else happens to it.
-  for _ in $(seq 100); do
-    xprop -id "$wid" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '=' && return 0
-    sleep 0.05
-  done
-  fail "openbox did not frame the window"
+  await_frame
 }
 
 close_game() {
-  local began ended status=0
-  began=$(now_ms)
-  "$X11_CLOSE" --wm "$wid" || fail "could not ask openbox to close the window ($1)"
-  for _ in $(seq 500); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.01
-  done
-  ended=$(now_ms)
-  kill -0 "$game_pid" 2>/dev/null && fail "still running 5 s after closing ($1)"
-  wait "$game_pid" || status=$?
-  game_pid=
-  [ "$status" = 0 ] || fail "exit status $status after closing ($1)"
-  [ $((ended - began)) -le 1000 ] || fail "took $((ended - began)) ms to end after closing ($1)"
-  echo "closed with $1: status 0 in $((ended - began)) ms"
+  close_through_wm "$X11_CLOSE" "$1"
+  [ "$closed_ms" -le 1000 ] || fail "took $closed_ms ms to end after closing ($1)"
+  echo "closed with $1: status 0 in $closed_ms ms"
 }
 
 shot=
@@ -107,17 +79,6 @@ snap() {
 pixel() {
   od -An -tu1 -j $(((($2 * scale) * WIDTH + $1 * scale) * 3)) -N3 "$shot" | xargs
 }
-expect() {
-  local got=
-  for _ in $(seq 50); do
-    snap
-    got=$(pixel "$1" "$2")
-    [ "$got" = "$3" ] && return 0
-    sleep 0.1
-  done
-  fail "$4: at ($1, $2) found '$got', wanted '$3'"
-}
-
 boxes() {
   local box
   # In the order they were made, which is their window ids'.

@@ -1,0 +1,48 @@
+// What the page's tests share: their checks and the tally, the game's
+// layout as the page shows it, and Debian's chromium started headless
+// through puppeteer-core.
+'use strict';
+
+const layout = {
+  W: 370, H: 392,
+  BAR_TOP: 380, LABEL_LEFT: 130, LABEL_WIDTH: 119,
+  CAPTION: 'Korvel Software - Quendar 2.0',
+};
+
+let failures = 0;
+
+// Prints one line for a check that failed; the run goes on. Returns `ok`.
+function check(what, ok, detail = '') {
+  if (!ok) {
+    failures++;
+    console.log(`FAIL ${what}${detail ? ': ' + detail : ''}`);
+  }
+  return ok;
+}
+
+const failed = () => failures;
+
+// Prints the tally and ends the process: 1 if any check failed.
+function finish(note = '') {
+  console.log(failures ? `${failures} check(s) failed${note}` : 'all checks passed');
+  process.exit(failures ? 1 : 0);
+}
+
+// Required here, so that a test without a browser of its own needs none.
+function launchChromium({protocolTimeout = 30000} = {}) {
+  let puppeteer;
+  try {
+    puppeteer = require('puppeteer-core');
+  } catch (e) {
+    console.log('FAIL puppeteer-core is missing: run scripts/install-deps.sh test (npm ci in web/)');
+    process.exit(1);
+  }
+  return puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    protocolTimeout,
+    args: ['--no-sandbox', '--disable-gpu', '--font-render-hinting=none'],
+  });
+}
+
+module.exports = {...layout, check, failed, finish, launchChromium};
