@@ -14,7 +14,7 @@ const args = process.argv.slice(2);
 const results = (args.find(a => a.startsWith('--results=')) || '').slice(10);
 const [pageFile, floorFile] = args.filter(a => !a.startsWith('--'));
 const SECONDS = Number(process.env.WEB_PROBE_SECONDS || 4);
-const ROUNDS = Number(process.env.WEB_PROBE_ROUNDS || 3);
+const ROUNDS = Number(process.env.WEB_PROBE_ROUNDS || 5);
 
 function figure(name, value) {
   console.log(`  ${name} ${value.toFixed(3)}`);

@@ -172,10 +172,10 @@ wayland.game.flight_pct|Wayland in flight: game + weston on X11 + Xvfb (median o
 wayland.floor.flight_pct|  Wayland floor + weston on X11 + Xvfb|% of a core|ref||2
 wayland.flight_ratio|  ratio, game to floor||none||2
 web.size_kb|Page: size of the one file quendar.html|KB|<=|300|1
-web.game.rest_pct|Page at rest: browser with the game (median of 3)|% of a core|ref||2
+web.game.rest_pct|Page at rest: browser with the game (median of 5)|% of a core|ref||2
 web.floor.rest_pct|  browser with the floor page, moves 20/s|% of a core|ref||2
 web.rest_ratio|  ratio, game to floor||<=|1.2|2
-web.game.flight_pct|Page in flight: browser with the game (median of 3)|% of a core|ref||2
+web.game.flight_pct|Page in flight: browser with the game (median of 5)|% of a core|ref||2
 web.floor.flight_pct|  browser with the floor page, moves 20/s + 50/s|% of a core|ref||2
 web.flight_ratio|  ratio, game to floor||<=|1.2|2
 web.first_frame_ms|Page: opening the file, warm browser, to first frame (median of 7)|ms|<=|500|1
