@@ -75,7 +75,7 @@ echo "== The real binary and the reference window, watched from outside ($DISPLA
   --flight-seconds=6 --reference="$build/bench/quendar-reference-window" "$build/shell/quendar"
 
 # Runs a probe with its figures named PREFIX.<name> in the results.
-as() {
+prefixed() {
   local prefix=$1 own=$work/$1.txt
   shift
   "${@//@RESULTS@/$own}"
@@ -91,11 +91,11 @@ echo "== The real binary beside the XCB floor, turn about ($DISPLAY)"
 floor_probe "$results" "$build/shell/quendar"
 echo
 echo "== The bare Qt window beside the XCB floor, turn about ($DISPLAY)"
-as qt floor_probe @RESULTS@ "$build/bench/quendar-reference-window"
+prefixed qt floor_probe @RESULTS@ "$build/bench/quendar-reference-window"
 if [ -n "$before" ]; then
   echo
   echo "== The game at $before_rev beside the XCB floor, turn about ($DISPLAY)"
-  as before floor_probe @RESULTS@ "$before/build/shell/quendar"
+  prefixed before floor_probe @RESULTS@ "$before/build/shell/quendar"
 fi
 
 echo
@@ -107,12 +107,12 @@ echo "== The real binary on Wayland (weston) beside the Wayland floor and beside
 bash bench/wayland_cpu.sh "$build/shell/quendar" "$build/bench/quendar-floor-wayland" "$results"
 echo
 echo "== The bare Qt window on Wayland beside the Wayland floor and beside X11, turn about"
-as qt bash bench/wayland_cpu.sh "$build/bench/quendar-reference-window" \
+prefixed qt bash bench/wayland_cpu.sh "$build/bench/quendar-reference-window" \
   "$build/bench/quendar-floor-wayland" @RESULTS@
 if [ -n "$before" ]; then
   echo
   echo "== The game at $before_rev on Wayland beside the Wayland floor and beside X11, turn about"
-  as before bash bench/wayland_cpu.sh "$before/build/shell/quendar" \
+  prefixed before bash bench/wayland_cpu.sh "$before/build/shell/quendar" \
     "$build/bench/quendar-floor-wayland" @RESULTS@
 fi
 
@@ -123,7 +123,7 @@ NODE_PATH=web/node_modules node bench/web_probe.js --results="$results" \
 if [ -n "$before" ]; then
   echo
   echo "== The page at $before_rev beside the floor page, turn about"
-  as before env NODE_PATH=web/node_modules node bench/web_probe.js --results=@RESULTS@ \
+  prefixed before env NODE_PATH=web/node_modules node bench/web_probe.js --results=@RESULTS@ \
     "$before/web/web/quendar.html" "$build/bench/floor_page.html"
 fi
 

@@ -36,6 +36,11 @@
 #   Closes $wid as a player would, through the window manager; fails unless
 #   the game ends within 5 s with status 0. Sets $closed_ms to the time it
 #   took.
+#
+# await_playback TENTHS
+#   Waits up to TENTHS tenths of a second for the title of $wid to say that
+#   the recording being played has ended; fails at once if it says that the
+#   playback stopped, or if the game ends.
 
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
 
@@ -119,6 +124,20 @@ close_through_wm() {
   wait "$game_pid" || status=$?
   game_pid=
   [ "$status" = 0 ] || fail "exit status $status after the window was closed$what"
+}
+
+await_playback() {
+  local name=
+  for _ in $(seq "$1"); do
+    name=$(xdotool getwindowname "$wid" 2>/dev/null || true)
+    case $name in
+      *"has ended") return 0 ;;
+      *"stopped"*) fail "the playback stopped: $name" ;;
+    esac
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended during playback"
+    sleep 0.1
+  done
+  fail "the playback did not end within $(($1 / 10)) s (title '$name')"
 }
 
 start_openbox() {

@@ -10,25 +10,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 
-# expect STATUS FIRST_STDOUT_LINE STDERR -- ARGS...: STDERR is the whole of
-# standard error ("" for none); stdout must be empty when its line is "".
-expect() {
-  local status=$1 first=$2 err=$3
-  shift 4
-  local got=0
-  env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb timeout 30 "$program" "$@" \
-    >"$work/out" 2>"$work/err" || got=$?
-  local what="$name $(printf '%q ' "$@")"
-  [ "$got" = "$status" ] || { echo "FAIL: $what: status $got, wanted $status" >&2; failures=1; }
-  if [ -z "$first" ]; then
-    [ ! -s "$work/out" ] || { echo "FAIL: $what: printed '$(cat "$work/out")'" >&2; failures=1; }
-  else
-    [ "$(head -n 1 "$work/out")" = "$first" ] ||
-      { echo "FAIL: $what: first line '$(head -n 1 "$work/out")', wanted '$first'" >&2; failures=1; }
-  fi
-  [ "$(cat "$work/err")" = "$err" ] && [ "$(wc -l <"$work/err")" -le 1 ] ||
-    { echo "FAIL: $what: standard error '$(cat "$work/err")', wanted '$err'" >&2; failures=1; }
+source "$(dirname "$0")/../lib/expect_output.sh"
+run_program() {
+  env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb timeout 30 "$program" "$@"
 }
+shown_as=$name
 
 case $name in
   quendar) usage="Usage: quendar [--help | --version | --record FILE | --play FILE]" ;;

@@ -99,16 +99,7 @@ echo "recorded $played ms: $lines lines, $bytes bytes, $(cat "$work/checks") che
 
 start_game --play "$work/game.replay"
 # As long as the game was recorded, and some.
-for _ in $(seq $((played / 100 + 300))); do
-  name=$(xdotool getwindowname "$wid" 2>/dev/null || true)
-  case $name in
-    *"has ended") break ;;
-    *"stopped"*) fail "the playback stopped: $(cat "$work/game.log")" ;;
-  esac
-  kill -0 "$game_pid" 2>/dev/null || fail "the game ended during playback"
-  sleep 0.1
-done
-[[ $name == *"has ended" ]] || fail "the playback did not end (title '$name', $(xdotool getwindowname "$wid" 2>&1))"
+await_playback $((played / 100 + 300))
 end_game
 echo "played back to its end with every check holding"
 

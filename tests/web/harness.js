@@ -45,4 +45,25 @@ function launchChromium({protocolTimeout = 30000} = {}) {
   });
 }
 
-module.exports = {...layout, check, failed, finish, launchChromium};
+// Gives a puppeteer page the game's test hooks: get(name); set(name, value),
+// which waits until the game's loop has taken it; setAll(pairs), writes that
+// land together before any timer runs; and waitUntil(test, what, ms).
+function addTestHooks(page) {
+  page.get = name => page.evaluate(n => Module.quendarTest.get(n), name);
+  page.set = async (name, value) => {
+    await page.evaluate((n, v) => Module.quendarTest.set(n, v), name, value);
+    await page.waitUntil(async () => (await page.get(name)) === value, `${name} = ${value}`);
+  };
+  page.setAll = pairs => page.evaluate(ps => ps.forEach(([n, v]) => Module.quendarTest.set(n, v)), pairs);
+  page.waitUntil = async (test, what, ms = 5000) => {
+    const end = Date.now() + ms;
+    while (Date.now() < end) {
+      if (await test()) return true;
+      await new Promise(r => setTimeout(r, 20));
+    }
+    throw new Error(`timed out waiting for ${what}`);
+  };
+  return page;
+}
+
+module.exports = {...layout, check, failed, finish, launchChromium, addTestHooks};

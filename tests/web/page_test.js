@@ -6,7 +6,7 @@
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
-const {W, H, BAR_TOP, LABEL_LEFT, LABEL_WIDTH, check, launchChromium, finish} = require('./harness');
+const {W, H, BAR_TOP, LABEL_LEFT, LABEL_WIDTH, check, launchChromium, finish, addTestHooks} = require('./harness');
 
 const [pageFile, assetsDir] = process.argv.slice(2);
 
@@ -26,22 +26,7 @@ async function open(browser, url, scale = 1, size = {width: 800, height: 700}) {
   await page.goto(url);
   await page.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun &&
                                    document.title !== '', {timeout: 30000});
-  page.get = name => page.evaluate(n => Module.quendarTest.get(n), name);
-  // Writes go through the game's loop; the read after it waits for them.
-  page.set = async (name, value) => {
-    await page.evaluate((n, v) => Module.quendarTest.set(n, v), name, value);
-    await page.waitUntil(async () => (await page.get(name)) === value, `${name} = ${value}`);
-  };
-  // Several writes that must land together, before any timer runs.
-  page.setAll = pairs => page.evaluate(ps => ps.forEach(([n, v]) => Module.quendarTest.set(n, v)), pairs);
-  page.waitUntil = async (test, what, ms = 5000) => {
-    const end = Date.now() + ms;
-    while (Date.now() < end) {
-      if (await test()) return true;
-      await new Promise(r => setTimeout(r, 20));
-    }
-    throw new Error(`timed out waiting for ${what}`);
-  };
+  addTestHooks(page);
   // Device pixels of the canvas, as [r, g, b] by (x, y).
   page.pixels = async () => {
     const {w, h, data} = await page.evaluate(() => {

@@ -22,7 +22,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const {spawn, spawnSync} = require('child_process');
-const {W, H, CAPTION, check, failed, finish, launchChromium} = require('./harness');
+const {W, H, CAPTION, check, failed, finish, launchChromium, addTestHooks} = require('./harness');
 
 const [pageFile, wasmReplay, nativeReplay, quendar, x11Close, golden] = process.argv.slice(2);
 const url = 'file://' + path.resolve(pageFile);
@@ -60,9 +60,8 @@ async function open(browser) {
   await page.setViewport({width: 800, height: 700});
   await page.goto(url);
   await ready(page);
-  page.get = name => page.evaluate(n => Module.quendarTest.get(n), name);
   // Writes through the hooks go into the recording too, so that it replays.
-  page.setAll = pairs => page.evaluate(ps => ps.forEach(([n, v]) => Module.quendarTest.set(n, v)), pairs);
+  addTestHooks(page);
   page.status = () => page.$eval('#recording-status', e => e.textContent);
   page.client = async (x, y) => {
     const r = await page.evaluate(() => {

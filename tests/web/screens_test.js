@@ -7,7 +7,7 @@
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
-const {W, H, CAPTION, check, launchChromium, finish} = require('./harness');
+const {W, H, CAPTION, check, launchChromium, finish, addTestHooks} = require('./harness');
 
 const [pageFile, assetsDir] = process.argv.slice(2);
 const url = 'file://' + path.resolve(pageFile);
@@ -38,20 +38,7 @@ async function open(browser, screen = {width: 800, height: 700, ratio: 1}, befor
   await page.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun &&
                                    performance.getEntriesByName('quendar-first-frame').length > 0,
                              {timeout: 30000});
-  page.get = name => page.evaluate(n => Module.quendarTest.get(n), name);
-  page.set = async (name, value) => {
-    await page.evaluate((n, v) => Module.quendarTest.set(n, v), name, value);
-    await page.waitUntil(async () => (await page.get(name)) === value, `${name} = ${value}`);
-  };
-  page.setAll = pairs => page.evaluate(ps => ps.forEach(([n, v]) => Module.quendarTest.set(n, v)), pairs);
-  page.waitUntil = async (test, what, ms = 5000) => {
-    const end = Date.now() + ms;
-    while (Date.now() < end) {
-      if (await test()) return true;
-      await wait(20);
-    }
-    throw new Error(`timed out waiting for ${what}`);
-  };
+  addTestHooks(page);
   // Where the game area is, in CSS pixels, and CSS pixels per game pixel.
   page.area = () => page.evaluate(() => {
     const b = document.getElementById('game').getBoundingClientRect();

@@ -26,16 +26,7 @@ close_window() { close_through_wm "$x11_close"; }
 
 case $mode in
   play)
-    for _ in $(seq $((seconds * 10))); do
-      name=$(xdotool getwindowname "$wid" 2>/dev/null || true)
-      case $name in
-        *"has ended") break ;;
-        *"stopped"*) fail "the playback stopped: $name" ;;
-      esac
-      kill -0 "$game_pid" 2>/dev/null || fail "the window ended during playback"
-      sleep 0.1
-    done
-    [[ $name == *"has ended" ]] || fail "the playback did not end within $seconds s (title '$name')"
+    await_playback $((seconds * 10))
     close_window
     echo "the window played $(basename "$file") to its end with every check holding"
     ;;
