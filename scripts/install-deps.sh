@@ -28,8 +28,9 @@ test=(
   qt6-base-private-dev
   # a real X server for the window tests, and a pointer and keyboard to drive it
   xvfb xauth xdotool x11-utils imagemagick
-  # a real window manager for the window tests
-  openbox
+  # a real window manager for the window tests, and gdb to show where a game
+  # that will not end is stuck
+  openbox gdb
   # sanitizers and fuzzing
   clang libclang-rt-14-dev
   # desktop integration checks

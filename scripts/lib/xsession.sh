@@ -34,8 +34,8 @@
 #
 # close_through_wm X11_CLOSE [WHAT]
 #   Closes $wid as a player would, through the window manager; fails unless
-#   the game ends within 5 s with status 0. Sets $closed_ms to the time it
-#   took.
+#   the game ends within 5 s with status 0 (if it does not, the failure
+#   shows its threads' stacks). Sets $closed_ms to the time it took.
 #
 # await_playback TENTHS
 #   Waits up to TENTHS tenths of a second for the title of $wid to say that
@@ -120,7 +120,14 @@ close_through_wm() {
     sleep 0.02
   done
   closed_ms=$(($(date +%s%3N) - began))
-  kill -0 "$game_pid" 2>/dev/null && fail "still running 5 s after the window was closed$what"
+  if kill -0 "$game_pid" 2>/dev/null; then
+    # Where it is stuck, for whoever reads the failure.
+    if command -v gdb >/dev/null; then
+      timeout 60 gdb -p "$game_pid" -batch -ex 'thread apply all bt' 2>&1 |
+        grep -E '^(Thread|#)' | sed 's/^/  stack: /' >&2 || true
+    fi
+    fail "still running 5 s after the window was closed$what"
+  fi
   wait "$game_pid" || status=$?
   game_pid=
   [ "$status" = 0 ] || fail "exit status $status after the window was closed$what"
