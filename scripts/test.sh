@@ -19,7 +19,9 @@ timings=()
 for preset in default web asan fuzz windows; do
   began=$SECONDS
   echo "== cmake --workflow --preset $preset"
-  cmake --workflow --preset "$preset"
+  # The tests read nothing from a terminal or a pipe: their standard input
+  # is /dev/null, wherever the command was started from.
+  cmake --workflow --preset "$preset" </dev/null
   timings+=("$preset $((SECONDS - began)) s")
 done
 printf '== wall time per workflow: %s\n' "$(IFS=,; echo "${timings[*]}" | sed 's/,/, /g')"

@@ -93,4 +93,35 @@ fi
 ) 9>"$WINEPREFIX.lock"
 [ "${1:-}" = --ready ] && exit 0
 
-exec "$wine" "$@"
+# Wine itself fails about once in a thousand starts on a busy machine: the
+# program never runs (status 1, not a byte of output), or Wine's loader trips
+# glibc's "Inconsistency detected by ld.so" as the process ends (status 127).
+# Neither is the program's doing, so a program without a display whose
+# standard input can be given again (a file, or /dev/null) runs with its output
+# held, and such a run is tried again, up to three times. A window's process
+# is the test's own to watch and kill, so it runs as it is.
+input=
+if [ -z "${QUENDAR_WINE_DISPLAY:-}" ]; then
+  if [ "$(readlink -f /proc/self/fd/0)" = /dev/null ]; then
+    input=/dev/null
+  elif [ -f /dev/stdin ]; then
+    input=file
+  fi
+fi
+[ -n "$input" ] || exec "$wine" "$@"
+held=$(mktemp -d)
+trap 'rm -rf "$held"' EXIT
+if [ "$input" = file ]; then
+  cat >"$held/in"
+  input=$held/in
+fi
+for try in 1 2 3; do
+  status=0
+  "$wine" "$@" <"$input" >"$held/out" 2>"$held/err" || status=$?
+  if [ "$status" = 1 ] && [ ! -s "$held/out" ] && [ ! -s "$held/err" ]; then continue; fi
+  if [ "$status" = 127 ] && grep -q '^Inconsistency detected by ld\.so' "$held/err"; then continue; fi
+  break
+done
+cat "$held/out"
+cat "$held/err" >&2
+exit "$status"
