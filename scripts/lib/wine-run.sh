@@ -100,24 +100,16 @@ fi
 # standard input can be given again (a file, or /dev/null) runs with its output
 # held, and such a run is tried again, up to three times. A window's process
 # is the test's own to watch and kill, so it runs as it is.
-input=
-if [ -z "${QUENDAR_WINE_DISPLAY:-}" ]; then
-  if [ "$(readlink -f /proc/self/fd/0)" = /dev/null ]; then
-    input=/dev/null
-  elif [ -f /dev/stdin ]; then
-    input=file
-  fi
+if [ -n "${QUENDAR_WINE_DISPLAY:-}" ] ||
+  { [ "$(readlink -f /proc/self/fd/0)" != /dev/null ] && [ ! -f /dev/stdin ]; }; then
+  exec "$wine" "$@"
 fi
-[ -n "$input" ] || exec "$wine" "$@"
 held=$(mktemp -d)
 trap 'rm -rf "$held"' EXIT
-if [ "$input" = file ]; then
-  cat >"$held/in"
-  input=$held/in
-fi
-for try in 1 2 3; do
+cat >"$held/in"  # nothing, from /dev/null
+for _ in 1 2 3; do
   status=0
-  "$wine" "$@" <"$input" >"$held/out" 2>"$held/err" || status=$?
+  "$wine" "$@" <"$held/in" >"$held/out" 2>"$held/err" || status=$?
   if [ "$status" = 1 ] && [ ! -s "$held/out" ] && [ ! -s "$held/err" ]; then continue; fi
   if [ "$status" = 127 ] && grep -q '^Inconsistency detected by ld\.so' "$held/err"; then continue; fi
   break
