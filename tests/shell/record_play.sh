@@ -47,7 +47,12 @@ hold_until=0
 # Past SECONDS only while no box has opened over another, for 40 s at most.
 while [ $(($(now_ms) - began)) -lt $((seconds * 1000)) ] ||
   { [ "$most" -lt 2 ] && [ $(($(now_ms) - began)) -lt $((seconds * 1000 + 40000)) ]; }; do
-  kill -0 "$game_pid" 2>/dev/null || fail "the game ended during play"
+  if ! kill -0 "$game_pid" 2>/dev/null; then
+    status=0
+    wait "$game_pid" || status=$?
+    game_pid=
+    fail "the game ended during play, with status $status"
+  fi
   open=($(boxes))
   [ ${#open[@]} -gt "$most" ] && most=${#open[@]}
   if [ ${#open[@]} -gt 0 ]; then
@@ -76,9 +81,13 @@ while [ $(($(now_ms) - began)) -lt $((seconds * 1000)) ] ||
   batch=(windowfocus "$wid")
   for _ in $(seq 10); do
     case $((RANDOM % 8)) in
+      # The pointer may leave the window, over its title bar too; a press
+      # lands in the client area, never on the window manager's buttons or
+      # its desktop menus.
       0 | 1 | 2) batch+=(mousemove $((X + RANDOM % 420 - 25)) $((Y + RANDOM % 440 - 25))) ;;
       3 | 4 | 5) batch+=(key "$(pick Left Right Left Right Return space Up a)") ;;
-      6 | 7) batch+=(click "$(pick 1 1 3)") ;;
+      6 | 7) batch+=(mousemove $((X + RANDOM % WIDTH)) $((Y + RANDOM % HEIGHT))
+        click "$(pick 1 1 3)") ;;
     esac
     batch+=(sleep 0.0$((RANDOM % 5)))
   done
