@@ -101,6 +101,10 @@ open_game() {
   wid=$(timeout 10 xdotool search --sync --onlyvisible --name "^${game_title}" | head -n 1) ||
     fail "the window did not appear"
   eval "$(xdotool getwindowgeometry --shell "$wid")"
+  # Under a reparenting window manager xdotool counts the frame's offset
+  # twice (20 px too low under openbox); the server's own answer is exact.
+  X=$(xwininfo -id "$wid" | awk '/Absolute upper-left X:/ { print $NF }')
+  Y=$(xwininfo -id "$wid" | awk '/Absolute upper-left Y:/ { print $NF }')
 }
 
 await_frame() {

@@ -82,8 +82,9 @@ while [ $(($(now_ms) - began)) -lt $((seconds * 1000)) ] ||
   for _ in $(seq 10); do
     case $((RANDOM % 8)) in
       # The pointer may leave the window, over its title bar too; a press
-      # lands in the client area, never on the window manager's buttons or
-      # its desktop menus.
+      # lands in the client area only: one on the title bar or the desktop
+      # could close the game from the window manager's buttons or menus, or
+      # end the window manager.
       0 | 1 | 2) batch+=(mousemove $((X + RANDOM % 420 - 25)) $((Y + RANDOM % 440 - 25))) ;;
       3 | 4 | 5) batch+=(key "$(pick Left Right Left Right Return space Up a)") ;;
       6 | 7) batch+=(mousemove $((X + RANDOM % WIDTH)) $((Y + RANDOM % HEIGHT))
