@@ -29,6 +29,10 @@
 #   Starts the game and waits for its window, found by $game_title; sets
 #   $game_pid, $wid and the window's place and size ($X $Y $WIDTH $HEIGHT).
 #
+# game_running WHEN
+#   Fails, saying "the game ended WHEN" and with what status, unless the game
+#   is still running.
+#
 # await_frame
 #   Waits until the window manager has framed $wid; fails if it does not.
 #
@@ -100,11 +104,21 @@ open_game() {
   game_pid=$!
   wid=$(timeout 10 xdotool search --sync --onlyvisible --name "^${game_title}" | head -n 1) ||
     fail "the window did not appear"
-  eval "$(xdotool getwindowgeometry --shell "$wid")"
-  # Under a reparenting window manager xdotool counts the frame's offset
-  # twice (20 px too low under openbox); the server's own answer is exact.
-  X=$(xwininfo -id "$wid" | awk '/Absolute upper-left X:/ { print $NF }')
-  Y=$(xwininfo -id "$wid" | awk '/Absolute upper-left Y:/ { print $NF }')
+  # From the server: under a reparenting window manager xdotool counts the
+  # frame's offset twice (20 px too low under openbox).
+  eval "$(xwininfo -id "$wid" | awk '
+    /Absolute upper-left X:/ { print "X=" $NF }
+    /Absolute upper-left Y:/ { print "Y=" $NF }
+    /^ *Width:/ { print "WIDTH=" $NF }
+    /^ *Height:/ { print "HEIGHT=" $NF }')"
+}
+
+game_running() {
+  kill -0 "$game_pid" 2>/dev/null && return 0
+  local status=0
+  wait "$game_pid" || status=$?
+  game_pid=
+  fail "the game ended $1, with status $status"
 }
 
 await_frame() {
@@ -145,7 +159,7 @@ await_playback() {
       *"has ended") return 0 ;;
       *"stopped"*) fail "the playback stopped: $name" ;;
     esac
-    kill -0 "$game_pid" 2>/dev/null || fail "the game ended during playback"
+    game_running "during playback"
     sleep 0.1
   done
   fail "the playback did not end within $(($1 / 10)) s (title '$name')"

@@ -47,12 +47,7 @@ hold_until=0
 # Past SECONDS only while no box has opened over another, for 40 s at most.
 while [ $(($(now_ms) - began)) -lt $((seconds * 1000)) ] ||
   { [ "$most" -lt 2 ] && [ $(($(now_ms) - began)) -lt $((seconds * 1000 + 40000)) ]; }; do
-  if ! kill -0 "$game_pid" 2>/dev/null; then
-    status=0
-    wait "$game_pid" || status=$?
-    game_pid=
-    fail "the game ended during play, with status $status"
-  fi
+  game_running "during play"
   open=($(boxes))
   [ ${#open[@]} -gt "$most" ] && most=${#open[@]}
   if [ ${#open[@]} -gt 0 ]; then
