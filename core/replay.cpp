@@ -1,48 +1,53 @@
 #include "replay.h"
 
-#include "record.h"
-
 #include <algorithm>
-#include <istream>
-#include <ostream>
+
+#include "lines.h"
+#include "record.h"
 
 namespace quendar::replay {
 
-Engine::Engine(BoxLines* boxLines)
-    : boxLines_(boxLines),
-      game_(static_cast<Toolkit&>(*this)),
-      clock_(game_.Form(), now_, TimerClock::Late::CatchUp) {
-    game_.KeepMessages();
-    game_.Create();
+namespace {
+
+std::int64_t Later(std::int64_t now, std::int64_t ms, const Command& command) {
+    if (ms > kMaxClockMs - now)
+        throw BadInput(Format(command) + " would take the clock past " +
+                       std::to_string(kMaxClockMs) + " ms, the most a script may run");
+    return now + ms;
 }
 
-void Engine::TimerSwitched(TimerId timer, bool enabled) { clock_.Switched(timer, enabled, now_); }
+}  // namespace
+
+Engine::Engine(BoxLines* boxLines)
+    : boxLines_(boxLines), session_(static_cast<Platform&>(*this), TimerClock::Late::CatchUp) {
+    game().KeepMessages();
+    session_.Start();
+}
 
 void Engine::ShowMessage(std::string_view) {
     // The box's own event loop keeps the other timers ticking until dismissed.
     if (!holdDismiss_)
-        RunUntil(now_ + hold_);
+        RunUntil(Later(now_, hold_, command::Hold{hold_}));
     else if (boxLines_)
         boxLines_->RunBeneathBox();
 }
 
+// The virtual clock moves from one timer due to the next; a timer left due
+// by `at`, which moves the clock without running any, runs late, now. The
+// clock never goes back.
 void Engine::RunUntil(std::int64_t end) {
-    while (const std::optional<TimerId> next = clock_.Next()) {
-        const std::int64_t due = clock_.DueAt(*next);
-        if (due > end) break;
-        // A timer left due by `at`, which moves the clock without running
-        // any, runs late, now; the clock never goes back.
-        now_ = std::max(now_, due);
-        clock_.Fired(*next, now_);
-        game_.Tick(*next);
+    while (const std::optional<std::int64_t> due = session_.NextDue()) {
+        if (*due > end) break;
+        now_ = std::max(now_, *due);
+        session_.RunDue();
     }
-    if (now_ < end) now_ = end;
+    now_ = std::max(now_, end);
 }
 
-void Engine::Advance(std::int64_t ms) { RunUntil(now_ + ms); }
+void Engine::Advance(std::int64_t ms) { RunUntil(Later(now_, ms, command::Advance{ms})); }
 
 void Engine::Apply(const Command& command) {
-    if (game_.Apply(command)) return;
+    if (session_.Apply(command)) return;
     if (const auto* advance = std::get_if<command::Advance>(&command)) {
         Advance(advance->ms);
     } else if (const auto* hold = std::get_if<command::Hold>(&command)) {
@@ -56,7 +61,7 @@ void Engine::Apply(const Command& command) {
                            std::to_string(now_));
         now_ = at->ms;
     } else if (const auto* expect = std::get_if<command::Expect>(&command)) {
-        CheckExpect(*expect, now_, game_);
+        if (auto differs = Differs(*expect, now_, game())) throw Mismatch(*differs);
     } else if (std::holds_alternative<command::Dismiss>(command)) {
         // Only reached with no box held open for it: a held box takes its
         // dismiss line itself.
@@ -64,7 +69,7 @@ void Engine::Apply(const Command& command) {
     }
 }
 
-std::string Engine::TakeStateLine() { return StateLine(now_, game_.Form(), game_.TakeMessages()); }
+std::string Engine::TakeStateLine() { return StateLine(now_, Form(), game().TakeMessages()); }
 
 namespace {
 
@@ -72,12 +77,17 @@ namespace {
 // that follow beneath it.
 class Script final : public BoxLines {
 public:
-    Script(std::istream& in, std::ostream& out) : in_(in), out_(out), engine_(this) {}
+    struct WriteFailed {};
+    struct NotARecording {};
 
-    long Number() const { return number_; }
+    // `recordingOnly`: input that is not a recording stops at its first line.
+    Script(ByteSource& in, ByteSink* out, bool recordingOnly)
+        : lines_(in), out_(out), recordingOnly_(recordingOnly), engine_(this) {}
+
+    const LineReader& Lines() const { return lines_; }
 
     void Run() {
-        out_ << engine_.TakeStateLine() << '\n';
+        Print();
         RunLines(false);
     }
 
@@ -86,48 +96,69 @@ public:
 private:
     // Returns at the end of input, or at the dismiss of the box it runs under.
     void RunLines(bool beneathBox) {
-        std::string line;
-        bool tooLong = false, ended = false;
-        while (ReadLine(in_, line, tooLong, &ended)) {
-            ++number_;
-            if (tooLong) throw BadInput("line longer than " + std::to_string(kMaxLineBytes) + " bytes");
-            if (number_ == 1) recording_ = CheckHeader(line);
-            // A recording is written a whole line at a time: a last line cut
-            // short is a damaged file, not a shorter command.
-            if (recording_ && !ended) throw BadInput("recording cut off in the middle of a line");
-            const std::optional<Command> command = Parse(line);
-            if (!command) continue;
+        while (const std::optional<Command> command = lines_.Next()) {
+            if (recordingOnly_ && !lines_.Recording()) throw NotARecording();
             const bool dismiss = std::holds_alternative<command::Dismiss>(*command);
             if (!(dismiss && beneathBox)) engine_.Apply(*command);
-            out_ << engine_.TakeStateLine() << '\n';
+            Print();
             if (dismiss) return;
         }
+        if (!lines_.Error().empty()) throw BadInput(lines_.Error());
+        if (recordingOnly_ && !lines_.Recording()) throw NotARecording();
     }
 
-    std::istream& in_;
-    std::ostream& out_;
-    long number_ = 0;
-    bool recording_ = false;
+    void Print() {
+        if (!out_) return engine_.ForgetMessages();
+        std::string line = engine_.TakeStateLine();
+        line += '\n';
+        if (!out_->Write(line)) throw WriteFailed();
+    }
+
+    LineReader lines_;
+    ByteSink* out_;
+    bool recordingOnly_;
     Engine engine_;
 };
 
-}  // namespace
-
-int Run(std::istream& in, std::ostream& out, std::ostream& err) {
-    Script script(in, out);
+Outcome RunScript(ByteSource& in, ByteSink* out, bool recordingOnly) {
+    Script script(in, out, recordingOnly);
+    Outcome outcome;
+    const auto stop = [&](Exit status, std::string why) {
+        outcome.status = status;
+        outcome.line = script.Lines().Line();
+        outcome.error = std::move(why);
+    };
     try {
         script.Run();
     } catch (const BadInput& e) {
-        out.flush();
-        err << "line " << script.Number() << ": " << e.what() << '\n';
-        return kBadInputStatus;
+        stop(Exit::BadInput, e.what());
     } catch (const Mismatch& e) {
-        out.flush();
-        err << "line " << script.Number() << ": " << e.what() << '\n';
-        return kMismatchStatus;
+        stop(Exit::Mismatch, e.what());
+    } catch (const Script::WriteFailed&) {
+        stop(Exit::WriteFailed, says::CannotWriteOutput(out->Error()));
+    } catch (const Script::NotARecording&) {
+        stop(Exit::BadInput, script.Lines().Empty()
+                                 ? "empty, not a Quendar recording"
+                                 : "not a Quendar recording: its first line is not \"# Quendar "
+                                   "recording, format N, ...\"");
+        outcome.line = 1;
     }
-    out.flush();
-    return 0;
+    outcome.recording = script.Lines().Recording();
+    outcome.empty = script.Lines().Empty();
+    return outcome;
+}
+
+}  // namespace
+
+Outcome Run(ByteSource& in, ByteSink* out) { return RunScript(in, out, false); }
+
+Outcome Check(ByteSource& in) {
+    Outcome outcome = RunScript(in, nullptr, true);
+    if (outcome.status == Exit::Ok && !in.Rewind()) {
+        outcome.status = Exit::BadInput;
+        outcome.error = "cannot read it again to show it: " + in.Error();
+    }
+    return outcome;
 }
 
 }  // namespace quendar::replay

@@ -1,13 +1,15 @@
 // The headless replay: a script of commands drives the game on a virtual
 // clock, and every command prints the state after it as one line of JSON.
+// The engine is the smallest front-end: a `Platform` whose clock moves only
+// when the script says, over the same session as every window.
 #pragma once
 
 #include <cstdint>
-#include <iosfwd>
 #include <string>
 
-#include "frontend.h"
-#include "script.h"
+#include "files.h"
+#include "session.h"
+#include "texts.h"
 
 namespace quendar::replay {
 
@@ -19,19 +21,18 @@ public:
     virtual void RunBeneathBox() = 0;
 };
 
-// The game on a virtual clock: the toolkit as a replay sees it.
-class Engine final : private Toolkit {
+class Engine final : private Platform {
 public:
     explicit Engine(BoxLines* boxLines = nullptr);
 
-    Game& game() { return game_; }
-    TForm1& Form() { return game_.Form(); }
-    const TForm1& Form() const { return game_.Form(); }
+    Game& game() { return session_.game(); }
+    TForm1& Form() { return game().Form(); }
+    const TForm1& Form() const { return session_.game().Form(); }
     std::int64_t Now() const { return now_; }
 
     // Carries out one command. Throws BadInput for a dismiss with no box
-    // held for it or a clock sent backwards, and Mismatch for an expect that
-    // does not hold.
+    // held for it, a clock sent backwards or past kMaxClockMs, and Mismatch
+    // for an expect that does not hold.
     void Apply(const Command& command);
 
     // Runs the timers for `ms` virtual milliseconds.
@@ -40,13 +41,18 @@ public:
     // The state and the endings since the last call, as one JSON line
     // without its newline.
     std::string TakeStateLine();
+    // The endings since the last call are over, printed or not.
+    void ForgetMessages() { game().TakeMessages(); }
 
 private:
-    // Toolkit
+    // Platform
     void ShowMessage(std::string_view text) override;
+    void CloseNewestBox() override {}
     void HideCursor() override {}
+    std::int64_t Now() override { return now_; }
     std::uint32_t ClockSeed() override { return static_cast<std::uint32_t>(now_); }
-    void TimerSwitched(TimerId timer, bool enabled) override;
+    void SetTitle(std::string_view) override {}
+    void Tell(std::string_view) override {}
 
     void RunUntil(std::int64_t end);
 
@@ -54,13 +60,26 @@ private:
     std::int64_t now_ = 0;
     std::int64_t hold_ = 0;
     bool holdDismiss_ = false;
-    Game game_;
-    TimerClock clock_;
+    Session session_;
 };
 
-// Runs a whole script. Returns the exit status: 0; kBadInputStatus after
-// reporting bad input as "line N: ..." on `err`; kMismatchStatus after
-// reporting an expect that does not hold, likewise.
-int Run(std::istream& in, std::ostream& out, std::ostream& err);
+// How a script or recording went.
+struct Outcome {
+    Exit status = Exit::Ok;
+    long line = 0;      // where it stopped, if it did
+    std::string error;  // why, without "line N: "
+    bool recording = false;  // it began with a recording's header
+    bool empty = true;       // not a byte was read
+};
+
+// Runs a whole script or recording from `in`, writing the state line after
+// start-up and after every command to `out` (if any).
+Outcome Run(ByteSource& in, ByteSink* out);
+
+// A recording run through the engine, printing nothing, before it is shown:
+// whether it plays to its end, and if not, where and why. Input that is not
+// a recording at all (empty, no header) is refused too. `in` is back at its
+// start afterwards, for the showing, if it could be rewound.
+Outcome Check(ByteSource& in);
 
 }  // namespace quendar::replay
