@@ -157,11 +157,8 @@ Player::Ran Player::RunNext() {
         ran = Ran::Dismiss;
     } else if (const auto* expect = std::get_if<command::Expect>(&command)) {
         if (auto differs = Differs(*expect, at, game_)) return Fail(Exit::Mismatch, *differs, line_);
-    } else if (std::holds_alternative<command::Advance>(command) ||
-               std::holds_alternative<command::Hold>(command)) {
-        return Fail(Exit::BadInput,
-                    Format(command) + " belongs in a script for quendar-replay, not a recording",
-                    line_);
+    } else if (auto misplaced = NotInRecording(command)) {
+        return Fail(Exit::BadInput, *misplaced, line_);
     }
     game_.TakeMessages();
     return ran;

@@ -98,6 +98,8 @@ private:
     void RunLines(bool beneathBox) {
         while (const std::optional<Command> command = lines_.Next()) {
             if (recordingOnly_ && !lines_.Recording()) throw NotARecording();
+            if (lines_.Recording())
+                if (auto misplaced = NotInRecording(*command)) throw BadInput(*misplaced);
             const bool dismiss = std::holds_alternative<command::Dismiss>(*command);
             if (!(dismiss && beneathBox)) engine_.Apply(*command);
             Print();

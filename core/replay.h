@@ -28,7 +28,8 @@ public:
     Game& game() { return session_.game(); }
     TForm1& Form() { return game().Form(); }
     const TForm1& Form() const { return session_.game().Form(); }
-    std::int64_t Now() const { return now_; }
+    // The virtual clock, in milliseconds.
+    std::int64_t Time() const { return now_; }
 
     // Carries out one command. Throws BadInput for a dismiss with no box
     // held for it, a clock sent backwards or past kMaxClockMs, and Mismatch

@@ -244,6 +244,12 @@ std::string Format(const Command& command) {
     return std::visit(Formatter{pair, one}, command);
 }
 
+std::optional<std::string> NotInRecording(const Command& command) {
+    if (!std::holds_alternative<Advance>(command) && !std::holds_alternative<Hold>(command))
+        return std::nullopt;
+    return Format(command) + " belongs in a script for quendar-replay, not a recording";
+}
+
 std::string StateLine(std::int64_t t, const TForm1& f, const std::vector<std::string>& messages) {
     const Variables& v = f.vars;
     std::string line;

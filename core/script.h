@@ -120,6 +120,10 @@ std::string RecordingHeader(std::string_view programVersion);
 // a newer format.
 bool CheckHeader(std::string_view line);
 
+// Why `command` has no place in a recording, which a live game wrote (the
+// clock's `advance` and a box's `hold`); nothing for one that has.
+std::optional<std::string> NotInRecording(const Command& command);
+
 // One script line (without its newline) as a command; nothing for a blank or
 // comment-only line. Throws BadInput, with the reason, for a line that is not
 // a command.

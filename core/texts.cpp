@@ -104,6 +104,10 @@ std::string VersionText(std::string_view program) {
 }
 
 std::string PlayingTitle(std::string_view file) {
+    // The file's own name, without the folders it is in.
+    if (const std::size_t slash = file.find_last_of("/\\"); slash != std::string_view::npos)
+        file.remove_prefix(slash + 1);
+    if (file == "-") file = "standard input";
     return std::string(kWindowLayout.Caption) + " - playing back " + Printable(file);
 }
 

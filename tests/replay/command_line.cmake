@@ -26,12 +26,15 @@ expect("missing file" 2 "" "no-such\\.replay.*No such file or directory\n$")
 
 execute_process(COMMAND ${EMULATOR} "${TOOL}" "${WORK_DIR}"
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
-expect("a directory" 2 "" "is a directory\n$")
+expect("a directory" 2 "" "[Ii]s a (directory|folder)\n$")
+execute_process(COMMAND ${EMULATOR} "${TOOL}" INPUT_FILE "${WORK_DIR}"
+                OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+expect("a directory on standard input" 2 "" "standard input")
 
 file(WRITE "${WORK_DIR}/key.replay" "key 13\n")
 execute_process(COMMAND ${EMULATOR} "${TOOL}" "${WORK_DIR}/key.replay" "${WORK_DIR}/key.replay"
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
-expect("two files" 2 "" "usage: quendar-replay \\[FILE\\]\n$")
+expect("two files" 2 "" "unexpected argument .*key\\.replay' \\(see quendar-replay --help\\)\n$")
 
 # Nothing on standard input: just the state after creation.
 file(STRINGS "${FIRST_LINE}" lines LIMIT_COUNT 1)
