@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,13 @@ public:
 std::vector<std::string> Arguments(int argc, char** argv);
 // Writes a line or a few to standard error as they are, at once.
 void WriteError(std::string_view text);
+// An environment variable's value, as UTF-8.
+std::optional<std::string> Environment(std::string_view name);
+// Whether standard input is a terminal someone types at; and whether that
+// terminal is a console of the program's own, opened for it alone (a
+// console program started from the desktop, on Windows).
+bool InputIsTerminal();
+bool ConsoleOfItsOwn();
 
 // A file of the system's, by a UTF-8 path; "-" is standard input. A
 // directory or a device is refused, with why in `error`.

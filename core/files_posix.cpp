@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -93,6 +94,16 @@ std::vector<std::string> Arguments(int argc, char** argv) {
 void WriteError(std::string_view text) {
     FdFile(STDERR_FILENO, false).Write(text);
 }
+
+std::optional<std::string> Environment(std::string_view name) {
+    const char* value = std::getenv(std::string(name).c_str());
+    if (!value) return std::nullopt;
+    return std::string(value);
+}
+
+bool InputIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
+
+bool ConsoleOfItsOwn() { return false; }
 
 std::unique_ptr<ByteSource> OpenToRead(std::string_view path, std::string& error) {
     if (path == "-") {

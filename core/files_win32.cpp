@@ -10,6 +10,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -127,6 +128,19 @@ std::vector<std::string> Arguments(int, char**) {
 void WriteError(std::string_view text) {
     const HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
     if (handle && handle != INVALID_HANDLE_VALUE) HandleFile(handle, false).Write(text);
+}
+
+std::optional<std::string> Environment(std::string_view name) {
+    const wchar_t* value = _wgetenv(Wide(name).c_str());
+    if (!value) return std::nullopt;
+    return Narrow(value);
+}
+
+bool InputIsTerminal() { return GetFileType(GetStdHandle(STD_INPUT_HANDLE)) == FILE_TYPE_CHAR; }
+
+bool ConsoleOfItsOwn() {
+    DWORD processes[2];
+    return InputIsTerminal() && GetConsoleProcessList(processes, 2) == 1;
 }
 
 std::unique_ptr<ByteSource> OpenToRead(std::string_view path, std::string& error) {

@@ -1,10 +1,13 @@
 // The headless replay: a script of commands drives the game on a virtual
 // clock, and every command prints the state after it as one line of JSON.
 // The engine is the smallest front-end: a `Platform` whose clock moves only
-// when the script says, over the same session as every window.
+// when the script says, over the same session as every window. It throws
+// nothing: a script that cannot go on stops the engine, which then runs
+// nothing more, so that the page can run it with reads that wait.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "files.h"
@@ -17,8 +20,15 @@ namespace quendar::replay {
 class BoxLines {
 public:
     virtual ~BoxLines() = default;
-    // Carries out lines until one dismisses the box, or the input ends.
+    // Carries out lines until one dismisses the box, the input ends, or the
+    // engine stops.
     virtual void RunBeneathBox() = 0;
+};
+
+// Why a script stopped.
+struct Stop {
+    Exit status;
+    std::string why;
 };
 
 class Engine final : private Platform {
@@ -31,13 +41,15 @@ public:
     // The virtual clock, in milliseconds.
     std::int64_t Time() const { return now_; }
 
-    // Carries out one command. Throws BadInput for a dismiss with no box
-    // held for it, a clock sent backwards or past kMaxClockMs, and Mismatch
-    // for an expect that does not hold.
-    void Apply(const Command& command);
-
+    // Carries out one command; false once the engine has stopped: for a
+    // dismiss with no box held for it, a clock sent backwards or past
+    // kMaxClockMs, an expect that does not hold.
+    bool Apply(const Command& command);
     // Runs the timers for `ms` virtual milliseconds.
     void Advance(std::int64_t ms);
+
+    void Halt(Exit status, std::string why);
+    const std::optional<Stop>& Stopped() const { return stop_; }
 
     // The state and the endings since the last call, as one JSON line
     // without its newline.
@@ -55,12 +67,15 @@ private:
     void SetTitle(std::string_view) override {}
     void Tell(std::string_view) override {}
 
+    // The clock moved on by `ms` for `command`, if it may go that far.
+    bool RunFor(std::int64_t ms, const Command& command);
     void RunUntil(std::int64_t end);
 
     BoxLines* boxLines_;
     std::int64_t now_ = 0;
     std::int64_t hold_ = 0;
     bool holdDismiss_ = false;
+    std::optional<Stop> stop_;
     Session session_;
 };
 

@@ -30,7 +30,7 @@ int Print(const std::string& text) {
 
 int main(int argc, char** argv) {
     using Do = quendar::CommandLine::Do;
-    const quendar::CommandLine line = quendar::ReadCommandLine(
+    quendar::CommandLine line = quendar::ReadCommandLine(
         quendar::Program::Replay, kSystem, quendar::Arguments(argc, argv));
     switch (line.what) {
         case Do::Help:
@@ -43,6 +43,19 @@ int main(int argc, char** argv) {
         default: break;
     }
 
+    if (line.file == "-" && quendar::ConsoleOfItsOwn()) {
+        // Started from the desktop, in a console of its own: nobody is there
+        // to type a script, so say what the program is, and wait to close.
+        Print(quendar::HelpText(quendar::Program::Replay, kSystem, quendar::HelpLayout::Terminal) +
+              "\nThis program reads a script typed or piped in. Press Enter to close this window.\n");
+        char any;
+        quendar::OpenToRead("-", line.text)->Read(&any, 1);
+        return StatusOf(Exit::Ok);
+    }
+    if (line.file == "-" && quendar::InputIsTerminal())
+        quendar::WriteError("quendar-replay: reading a script from the terminal; end it with " +
+                            std::string(kSystem == quendar::System::Windows ? "Ctrl-Z, Enter" : "Ctrl-D") +
+                            " (see quendar-replay --help)\n");
     std::string error;
     const auto in = quendar::OpenToRead(line.file, error);
     if (!in) {

@@ -175,11 +175,7 @@ private:
 
     void Do(const Command& command) {
         const Snapshot before(engine_);
-        try {
-            engine_.Apply(command);
-        } catch (const BadInput& e) {
-            return Fail(Format(command) + ": " + e.what());
-        }
+        if (!engine_.Apply(command)) return Fail(Format(command) + ": " + engine_.Stopped()->why);
         ++figures_.commands;
         if (const auto* hold = std::get_if<command::Hold>(&command)) hold_ = hold->ms;
         Remember(command);
