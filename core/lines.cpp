@@ -69,13 +69,11 @@ std::optional<Command> LineReader::Next() {
         ++line_;  // the line read, or the one that could not be
         if (!error_.empty()) return std::nullopt;
         if (line_ == 1 && line.starts_with(kByteOrderMark)) line.erase(0, kByteOrderMark.size());
-        try {
-            if (line_ == 1) recording_ = CheckHeader(line);
-            if (recording_ && !ended) return Fail("recording cut off in the middle of a line");
-            if (std::optional<Command> command = Parse(line)) return command;
-        } catch (const BadInput& bad) {
-            return Fail(bad.what());
-        }
+        ParsedLine parsed = ParseLine(line, line_ == 1);
+        if (line_ == 1) recording_ = parsed.header;
+        if (recording_ && !ended) return Fail("recording cut off in the middle of a line");
+        if (!parsed.error.empty()) return Fail(std::move(parsed.error));
+        if (parsed.command) return std::move(parsed.command);
     }
 }
 

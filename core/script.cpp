@@ -244,6 +244,17 @@ std::string Format(const Command& command) {
     return std::visit(Formatter{pair, one}, command);
 }
 
+ParsedLine ParseLine(std::string_view line, bool first) {
+    ParsedLine parsed;
+    try {
+        if (first) parsed.header = CheckHeader(line);
+        parsed.command = Parse(line);
+    } catch (const BadInput& bad) {
+        parsed.error = bad.what();
+    }
+    return parsed;
+}
+
 std::optional<std::string> NotInRecording(const Command& command) {
     if (!std::holds_alternative<Advance>(command) && !std::holds_alternative<Hold>(command))
         return std::nullopt;

@@ -124,6 +124,16 @@ bool CheckHeader(std::string_view line);
 // clock's `advance` and a box's `hold`); nothing for one that has.
 std::optional<std::string> NotInRecording(const Command& command);
 
+// A line as a reader takes it: Parse, and for the first line CheckHeader,
+// with what they throw caught into `error`. The one place a bad line's
+// reason is caught, so that readers of lines stay free of exceptions.
+struct ParsedLine {
+    std::optional<Command> command;
+    bool header = false;  // the first line is a recording's header
+    std::string error;
+};
+ParsedLine ParseLine(std::string_view line, bool first);
+
 // One script line (without its newline) as a command; nothing for a blank or
 // comment-only line. Throws BadInput, with the reason, for a line that is not
 // a command.

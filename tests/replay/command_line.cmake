@@ -22,14 +22,17 @@ endfunction()
 file(REMOVE "${WORK_DIR}/no-such.replay")
 execute_process(COMMAND ${EMULATOR} "${TOOL}" "${WORK_DIR}/no-such.replay"
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
-expect("missing file" 2 "" "no-such\\.replay.*No such file or directory\n$")
+expect("missing file" 2 "" "no-such\\.replay.*(No such file or directory|File not found|cannot find the file)\n$")
 
 execute_process(COMMAND ${EMULATOR} "${TOOL}" "${WORK_DIR}"
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 expect("a directory" 2 "" "[Ii]s a (directory|folder)\n$")
-execute_process(COMMAND ${EMULATOR} "${TOOL}" INPUT_FILE "${WORK_DIR}"
-                OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
-expect("a directory on standard input" 2 "" "standard input")
+# (Wine hands a program a folder as standard input as an empty file.)
+if(NOT EMULATOR MATCHES "wine")
+  execute_process(COMMAND ${EMULATOR} "${TOOL}" INPUT_FILE "${WORK_DIR}"
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  expect("a directory on standard input" 2 "" "standard input")
+endif()
 
 file(WRITE "${WORK_DIR}/key.replay" "key 13\n")
 execute_process(COMMAND ${EMULATOR} "${TOOL}" "${WORK_DIR}/key.replay" "${WORK_DIR}/key.replay"
