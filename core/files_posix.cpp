@@ -101,19 +101,22 @@ std::optional<std::string> Environment(std::string_view name) {
     return std::string(value);
 }
 
-bool InputIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
+bool InputIsTerminal() {
+#ifdef __EMSCRIPTEN__
+    return false;  // Node hands the program its input as it is, terminal or not
+#else
+    return ::isatty(STDIN_FILENO) == 1;
+#endif
+}
 
 bool ConsoleOfItsOwn() { return false; }
 
 std::unique_ptr<ByteSource> OpenToRead(std::string_view path, std::string& error) {
     if (path == "-") {
-        // Standard input may be a terminal, for a script typed in.
+        // Standard input may be a terminal, for a script typed in. Where it
+        // cannot be looked at, reading it says what is wrong.
         struct stat st {};
-        if (::fstat(STDIN_FILENO, &st) != 0) {
-            error = SystemError(errno);
-            return nullptr;
-        }
-        if (S_ISDIR(st.st_mode)) {
+        if (::fstat(STDIN_FILENO, &st) == 0 && S_ISDIR(st.st_mode)) {
             error = SystemError(EISDIR);
             return nullptr;
         }
