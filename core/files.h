@@ -53,6 +53,12 @@ std::optional<std::string> Environment(std::string_view name);
 bool InputIsTerminal();
 bool ConsoleOfItsOwn();
 
+#ifdef _WIN32
+// Windows' own text, UTF-16, from UTF-8 and back.
+std::wstring Widened(std::string_view text);
+std::string Narrowed(std::wstring_view text);
+#endif
+
 // A file of the system's, by a UTF-8 path; "-" is standard input. A
 // directory or a device is refused, with why in `error`.
 std::unique_ptr<ByteSource> OpenToRead(std::string_view path, std::string& error);

@@ -18,9 +18,7 @@
 
 namespace quendar {
 
-namespace {
-
-std::wstring Wide(std::string_view text) {
+std::wstring Widened(std::string_view text) {
     if (text.empty()) return {};
     const int n =
         MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
@@ -29,7 +27,7 @@ std::wstring Wide(std::string_view text) {
     return wide;
 }
 
-std::string Narrow(std::wstring_view text) {
+std::string Narrowed(std::wstring_view text) {
     if (text.empty()) return {};
     const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
                                       nullptr, 0, nullptr, nullptr);
@@ -39,13 +37,15 @@ std::string Narrow(std::wstring_view text) {
     return narrow;
 }
 
+namespace {
+
 // The system's own words for an error code, on one line.
 std::string SystemError(DWORD code) {
     wchar_t* text = nullptr;
     FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                        FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_MAX_WIDTH_MASK,
                    nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string message = text ? Narrow(text) : "error " + std::to_string(code);
+    std::string message = text ? Narrowed(text) : "error " + std::to_string(code);
     LocalFree(text);
     while (!message.empty() && (message.back() == ' ' || message.back() == '.')) message.pop_back();
     return message;
@@ -120,7 +120,7 @@ std::vector<std::string> Arguments(int, char**) {
     int count = 0;
     wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
     std::vector<std::string> args;
-    for (int i = 1; wide && i < count; ++i) args.push_back(Narrow(wide[i]));
+    for (int i = 1; wide && i < count; ++i) args.push_back(Narrowed(wide[i]));
     LocalFree(wide);
     return args;
 }
@@ -131,9 +131,9 @@ void WriteError(std::string_view text) {
 }
 
 std::optional<std::string> Environment(std::string_view name) {
-    const wchar_t* value = _wgetenv(Wide(name).c_str());
+    const wchar_t* value = _wgetenv(Widened(name).c_str());
     if (!value) return std::nullopt;
-    return Narrow(value);
+    return Narrowed(value);
 }
 
 bool InputIsTerminal() { return GetFileType(GetStdHandle(STD_INPUT_HANDLE)) == FILE_TYPE_CHAR; }
@@ -152,7 +152,7 @@ std::unique_ptr<ByteSource> OpenToRead(std::string_view path, std::string& error
         }
         return std::make_unique<HandleFile>(in, false);
     }
-    const std::wstring name = Wide(path);
+    const std::wstring name = Widened(path);
     const DWORD attributes = GetFileAttributesW(name.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         error = "it is a folder";
@@ -173,7 +173,7 @@ std::unique_ptr<ByteSource> OpenToRead(std::string_view path, std::string& error
 }
 
 std::unique_ptr<ByteSink> CreateNew(std::string_view path, std::string& error, bool& exists) {
-    const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+    const HANDLE file = CreateFileW(Widened(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                     CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     const DWORD code = GetLastError();
     exists = file == INVALID_HANDLE_VALUE && (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS);
@@ -184,7 +184,7 @@ std::unique_ptr<ByteSink> CreateNew(std::string_view path, std::string& error, b
     return std::make_unique<HandleFile>(file, true);
 }
 
-void RemoveFile(std::string_view path) { DeleteFileW(Wide(path).c_str()); }
+void RemoveFile(std::string_view path) { DeleteFileW(Widened(path).c_str()); }
 
 std::unique_ptr<ByteSink> StandardOutput() {
     return std::make_unique<HandleFile>(GetStdHandle(STD_OUTPUT_HANDLE), false);

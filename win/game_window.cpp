@@ -12,6 +12,7 @@
 #include "boxes.h"
 #include "console.h"
 #include "dpi.h"
+#include "files.h"
 #include "layout.h"
 #include "test_script.h"
 
@@ -50,14 +51,7 @@ HICON LoadMainIcon(HINSTANCE instance, int size) {
 
 }  // namespace
 
-std::wstring Widen(std::string_view text) {
-    if (text.empty()) return {};
-    const int n =
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-    return wide;
-}
+std::wstring Widen(std::string_view text) { return Widened(text); }
 
 std::int64_t NowMs() {
     static const std::int64_t frequency = [] {
