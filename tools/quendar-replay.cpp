@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
         // Started from the desktop, in a console of its own: nobody is there
         // to type a script, so say what the program is, and wait to close.
         Print(quendar::HelpText(quendar::Program::Replay, kSystem, quendar::HelpLayout::Terminal) +
-              "\nThis program reads a script typed or piped in. Press Enter to close this window.\n");
+              "\nThis program reads a script typed or piped in.\nPress Enter to close this window.\n");
         char any;
         quendar::OpenToRead("-", line.text)->Read(&any, 1);
         return StatusOf(Exit::Ok);
