@@ -2,16 +2,18 @@
 # Input that is no recording or script at all, or output that cannot be
 # written, through quendar-replay and through the window's --play: each row's
 # exit status and what it says on standard error, and its peak memory (GNU
-# time's %M) within a generous bound, which a program that read its input
-# whole would pass by far on the 50 MB recording. The window runs with a
+# time's %M): within a generous bound, and for a long recording (50 MB)
+# less than half its size above the peak for a recording of a second, which
+# a program that read its input whole would exceed. The window runs with a
 # display nobody serves: a file it accepts is checked whole, and then it
 # ends with status 1 at the display, so its peak is the check's. Prints each
 # row's figures as it goes.
 #
 # Set by the test: QUENDAR_REPLAY, QUENDAR (the window, if built),
 # LONG_RECORDING (tests/lib/long_recording.cpp), EMULATOR (wine-run.sh in
-# the Windows build, whose rows take the column "under Wine"), and
-# MEMORY_BOUND_MB (100 unless given).
+# the Windows build, whose rows take the column "under Wine"),
+# MEMORY_BOUND_MB (100 unless given), LONG_HOURS (the long recording's play,
+# 20 unless given) and CHECK_MEMORY (no: the figures are printed only).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
@@ -30,8 +32,9 @@ printf 'at 2147483647\nadvance 1\n' >"$clock"
 # A line that asks the terminal to type its cursor's place into the input.
 printf '# Quendar recording, format 1, quendar 2.0\nhold dismiss\nkey 1\033[6n\n' >"$escape"
 began=$SECONDS
-${EMULATOR:-} "$LONG_RECORDING" 20 "$long"
-echo "made a recording of 20 hours' play, $(($(wc -c <"$long") / 1000000)) MB, in $((SECONDS - began)) s"
+${EMULATOR:-} "$LONG_RECORDING" "${LONG_HOURS:-20}" "$long"
+echo "made the long recording: ${LONG_HOURS:-20} hours' play, $(($(wc -c <"$long") / 1000000)) MB, in $((SECONDS - began)) s"
+if [ "${CHECK_MEMORY:-yes}" = no ]; then echo "memory is printed, not checked"; fi
 nobody=99
 while [ -e "/tmp/.X11-unix/X$nobody" ] || [ -e "/tmp/.X$nobody-lock" ]; do nobody=$((nobody + 1)); done
 export DISPLAY=:$nobody
@@ -40,7 +43,7 @@ unset WAYLAND_DISPLAY
 # One row a line, its columns separated by "|": who, the class of input,
 # the command (standard output to /dev/null and standard input an empty pipe
 # unless it says otherwise), the exit status, the one line said on standard
-# error (- for none) with {dir}, {long}, {escape}, {named}, {nobody} standing
+# error (- for none) with {dir}, {escape}, {named}, {nobody} standing
 # for those, and the line said under Wine: = the same, - where the row does
 # not apply there (and why).
 rows=$(cat <<'TABLE'
@@ -52,7 +55,7 @@ tool | standard input closed | $T <&- | 2 | line 1: cannot read: Bad file descri
 tool | output to a full disk | $T "$good" > /dev/full | 4 | quendar-replay: cannot write the output: No space left on device | quendar-replay: cannot write the output: Disk full
 tool | standard output closed | $T "$good" >&- | 4 | quendar-replay: cannot write the output: Bad file descriptor | quendar-replay: cannot write the output: Invalid handle
 tool | a recording of a second | $T "$good" | 0 | - | =
-tool | a recording of 50 MB | $T "$long" | 0 | - | - (its 500 MB of output take Wine over a minute)
+tool | a long recording | $T "$long" | 0 | - | - (its 500 MB of output take Wine over a minute)
 tool | the clock past its bound | $T "$clock" | 2 | line 2: advance 1 would take the clock past 2147483647 ms, the most a script may run | =
 tool | a terminal escape in a line | $T "$escape" | 2 | line 3: '1\x1b[6n' is not a whole decimal number | =
 tool | a terminal escape in a name | $T "$named" | 2 | quendar-replay: cannot read '{named}': No such file or directory | quendar-replay: cannot read '{named}': Invalid name
@@ -62,8 +65,8 @@ window | a device | $Q --play /dev/zero | 2 | quendar: cannot read '/dev/zero': 
 window | a device on standard input | $Q --play - < /dev/zero | 2 | quendar: standard input line 1: line longer than 4096 bytes | =
 window | standard input closed | $Q --play - <&- | 2 | quendar: standard input line 1: cannot read: Bad file descriptor | quendar: standard input line 1: cannot read: Invalid function
 window | a recording of a second | $Q --play "$good" | 1 | quendar: cannot open the X display ":{nobody}"; run it on a desktop, or without one under a virtual display: xvfb-run -a quendar | quendar: cannot open the window
-window | a recording of 50 MB | $Q --play "$long" | 1 | quendar: cannot open the X display ":{nobody}"; run it on a desktop, or without one under a virtual display: xvfb-run -a quendar | quendar: cannot open the window
-window | a recording of 50 MB on a pipe | $Q --play - < <(cat "$long") | 1 | quendar: cannot open the X display ":{nobody}"; run it on a desktop, or without one under a virtual display: xvfb-run -a quendar | quendar: cannot open the window
+window | a long recording | $Q --play "$long" | 1 | quendar: cannot open the X display ":{nobody}"; run it on a desktop, or without one under a virtual display: xvfb-run -a quendar | quendar: cannot open the window
+window | a long recording on a pipe | $Q --play - < <(cat "$long") | 1 | quendar: cannot open the X display ":{nobody}"; run it on a desktop, or without one under a virtual display: xvfb-run -a quendar | quendar: cannot open the window
 window | a terminal escape in a line | $Q --play "$escape" | 2 | quendar: '{escape}' line 3: '1\x1b[6n' is not a whole decimal number | =
 window | a terminal escape in a name | $Q --play "$named" | 2 | quendar: cannot read '{named}': No such file or directory | quendar: cannot read '{named}': Invalid name
 TABLE
@@ -97,7 +100,6 @@ while IFS='|' read -r who class command status native under_wine; do
   fi
   [ "$wanted" = - ] && wanted=
   wanted=${wanted//\{dir\}/$dir}
-  wanted=${wanted//\{long\}/$long}
   wanted=${wanted//\{escape\}/$escape}
   wanted=${wanted//\{named\}/$shown_named}
   wanted=${wanted//\{nobody\}/$nobody}
@@ -119,22 +121,23 @@ while IFS='|' read -r who class command status native under_wine; do
       problems+=" said more than one line: $(head -n 1 "$work/err");"
     fi
   fi
-  [ "$peak_kb" -le "$bound_kb" ] || problems+=" peak memory $((peak_kb / 1024)) MB, over ${MEMORY_BOUND_MB:-100} MB;"
-  # Streamed: the 50 MB recording may take less than half its size more
-  # than a recording of a second does.
+  # Streamed: the long recording may take less than half its size more than
+  # a recording of a second does.
   case $class in
     "a recording of a second") small_kb[$who]=$peak_kb ;;
-    "a recording of 50 MB"*)
+    "a long recording"*)
       grown_kb=$((peak_kb - ${small_kb[$who]}))
       echo "        that is $((grown_kb / 1024)) MB more than for the recording of a second"
-      [ "$grown_kb" -le $(($(wc -c <"$long") / 2048)) ] ||
+      [ "$grown_kb" -le $(($(wc -c <"$long") / 2048)) ] || [ "${CHECK_MEMORY:-yes}" = no ] ||
         problems+=" took $((grown_kb / 1024)) MB more than for a recording of a second;"
       ;;
   esac
+  [ "$peak_kb" -le "$bound_kb" ] || [ "${CHECK_MEMORY:-yes}" = no ] ||
+    problems+=" peak memory $((peak_kb / 1024)) MB, over ${MEMORY_BOUND_MB:-100} MB;"
   if [ -n "$problems" ]; then
     echo "FAIL $who, $class:$problems"
     failures=$((failures + 1))
   fi
 done <<<"$rows"
 [ "$failures" = 0 ] || { echo "$failures rows went otherwise"; exit 1; }
-echo "PASS: every hostile input refused or taken as it should be, in bounded memory"
+echo "PASS: every hostile input refused or taken as the table says"
