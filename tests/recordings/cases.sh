@@ -9,12 +9,12 @@ mkdir -p "$dir"
 
 # The lines the cases change, as they must be.
 line() { sed -n "$1p" "$golden"; }
-[ "$(line 1)" = "# Quendar recording, format 1, quendar 2.0" ] &&
+if ! { [ "$(line 1)" = "# Quendar recording, format 1, quendar 2.0" ] &&
   [ "$(line 10)" = "tick Timer1" ] && [ "$(line 18)" = "tick Timer2" ] &&
-  [ "$(wc -l <"$golden")" = 26 ] && line 26 | grep -q '^expect {"t":950,.*"Image1":{"Left":62,' || {
+  [ "$(wc -l <"$golden")" = 26 ] && line 26 | grep -q '^expect {"t":950,.*"Image1":{"Left":62,'; }; then
   echo "cases.sh: $golden is not the recording the cases are made from" >&2
   exit 1
-}
+fi
 
 # edited N FORMAT: the recording with line N replaced by printf's FORMAT.
 edited() {

@@ -42,6 +42,6 @@ while IFS=$'\t' read -r file status message title _; do
       fail "said '$said', wanted '$message' after the file's name, on display $display"
     [ ! -s "$work/out" ] || fail "printed on standard output: $(cat "$work/out")"
   done
-  echo "ok   $file: refused with status $got, ${said#quendar: \'$recording\' }"
+  echo "ok   $file: refused with status $got, $message"
 done < <(grep -v '^#' "$table/expected.tsv")
 echo "PASS: every recording played or refused as the table says"
