@@ -33,6 +33,8 @@ test=(
   openbox gdb
   # sanitizers and fuzzing
   clang libclang-rt-14-dev
+  # a program's peak memory, for the hostile-input tests (GNU time's %M)
+  time
   # desktop integration checks
   desktop-file-utils appstream
   # the Debian package: CPack's dependency scan, lintian, and man to render the pages
