@@ -13,6 +13,10 @@
 # Needs WINDOW_PROBE, tests/windows/window_probe.cpp built for Windows.
 source "$(dirname "$0")/lib.sh"
 
+# What the probe's lines and xwininfo say, set by eval.
+client_x=0 client_y=0 client_w=0 client_h=0 frame_l=0 frame_t=0 frame_r=0 frame_b=0
+work_l=0 work_t=0 work_r=0 work_b=0 desk_x=0 desk_y=0 x_x=0 x_y=0 x_w=0 x_h=0 status=
+
 set_dpi() {
   "$wine_run" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f \
     >/dev/null 2>&1 || fail "could not set the display density to $1 dpi"
@@ -89,20 +93,23 @@ snap() {
     +repage -depth 8 "rgb:$shot" 2>/dev/null || fail "no screenshot of the desktop"
 }
 
+on_work_area() {
+  ((frame_l >= work_l && frame_t >= work_t && frame_r <= work_r && frame_b <= work_b))
+}
+
 # Where the probe says the window is ($work/place), checked for a screen of
 # WIDTH by HEIGHT at DPI and a scale of SCALE.
 check_place() {
   local width=$1 height=$2 dpi=$3 what=$4
   eval "$(cat "$work/place")"
+  # shellcheck disable=SC2034 # lib.sh's pixel reads it
   WIDTH=$client_w
   [ "$dpi" = "$3" ] || fail "$what: the window is at $dpi dpi"
   [ "$work_l $work_t $work_r $work_b" = "0 0 $width $height" ] ||
     fail "$what: the work area is ($work_l, $work_t)-($work_r, $work_b)"
-  [ "$client_w" = $((370 * scale)) ] && [ "$client_h" = $((392 * scale)) ] ||
+  [ "${client_w}x$client_h" = "$((370 * scale))x$((392 * scale))" ] ||
     fail "$what: client area ${client_w}x${client_h}, wanted $((370 * scale))x$((392 * scale))"
-  [ "$frame_l" -ge "$work_l" ] && [ "$frame_t" -ge "$work_t" ] &&
-    [ "$frame_r" -le "$work_r" ] && [ "$frame_b" -le "$work_b" ] ||
-    fail "$what: the window ($frame_l, $frame_t)-($frame_r, $frame_b) is not all on the work area"
+  on_work_area || fail "$what: the window ($frame_l, $frame_t)-($frame_r, $frame_b) is not all on the work area"
   # The frame as Wine draws it: the game's own X window, inside the desktop's.
   local wid
   wid=$(xdotool search --onlyvisible --name "^${game_title}\$" 2>/dev/null | head -n 1)
@@ -151,8 +158,7 @@ for case in "${cases[@]}"; do
   # Centred, to the pixel that halving an odd number leaves over.
   left=$((frame_l - work_l)) right=$((work_r - frame_r))
   top=$((frame_t - work_t)) bottom=$((work_b - frame_b))
-  [ $((left - right)) -ge -1 ] && [ $((left - right)) -le 1 ] &&
-    [ $((top - bottom)) -ge -1 ] && [ $((top - bottom)) -le 1 ] ||
+  ((left - right >= -1 && left - right <= 1 && top - bottom >= -1 && top - bottom <= 1)) ||
     fail "$what: not centred: $left, $right pixels left and right, $top, $bottom above and below"
   if [ ! -s "$work/one.rgb" ]; then
     [ "$scale" = 1 ] || fail "the first case is not at scale 1"
@@ -167,9 +173,7 @@ for case in "${cases[@]}"; do
   probe "$name" "$screen" "$work/help" status= alone "$QUENDAR_EXE" '/?'
   eval "$(grep -E '^(frame|work|status)' "$work/help" | tr '\n' ' ')"
   [ "$status" = 0 ] || fail "$what: the help ended with status $status"
-  [ "$frame_l" -ge "$work_l" ] && [ "$frame_t" -ge "$work_t" ] &&
-    [ "$frame_r" -le "$work_r" ] && [ "$frame_b" -le "$work_b" ] ||
-    fail "$what: the help's box ($frame_l, $frame_t)-($frame_r, $frame_b) is not all on the work area"
+  on_work_area || fail "$what: the help's box ($frame_l, $frame_t)-($frame_r, $frame_b) is not all on the work area"
   help_size="$((frame_r - frame_l))x$((frame_b - frame_t))"
 
   probe "$name" "$screen" "$work/closed" status= close
