@@ -94,6 +94,7 @@ private:
     // to paint.
     QRegion takeChanges();
     void watchWaylandWindow();
+    void hidePointerOver(QWidget& window) const;
 
     // First: the session reads it from its start.
     QElapsedTimer clock_ = [] {
