@@ -10,6 +10,9 @@ set -euo pipefail
 play=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-wayland libwayland-dev libgl-dev libx11-dev fonts-dejavu-core fonts-dejavu-extra
+  # On a Wayland compositor that draws no frames (weston), Qt 6.4 draws the
+  # window's only with a working EGL: Mesa's, with its software driver
+  libegl-mesa0 libgl1-mesa-dri
   # the manual pages, and dpkg-buildflags for Debian's hardening flags
   scdoc dpkg-dev
 )
