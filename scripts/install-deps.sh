@@ -11,6 +11,8 @@ set -euo pipefail
 play=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-wayland libwayland-dev libgl-dev libx11-dev fonts-dejavu-core fonts-dejavu-extra
+  # the window names its launcher on X11 through XCB
+  libxcb1-dev
   # On a Wayland compositor that draws no frames (weston), Qt 6.4 draws the
   # window's only with a working EGL: Mesa's, with its software driver
   libegl-mesa0 libgl1-mesa-dri
@@ -55,6 +57,8 @@ test=(
   # real Wayland compositors for the Wayland tests, a keyboard, a pointer
   # client's protocol tools, screenshots and the compositor's window list
   weston sway wtype libwayland-dev libwayland-bin grim jq
+  # GNOME Shell, headless with Xwayland, on buses of its own
+  gnome-shell xwayland dbus-daemon
 )
 bench=(
   "${web[@]}" chromium
