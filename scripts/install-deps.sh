@@ -57,8 +57,8 @@ test=(
   # real Wayland compositors for the Wayland tests, a keyboard, a pointer
   # client's protocol tools, screenshots and the compositor's window list
   weston sway wtype libwayland-dev libwayland-bin grim jq
-  # GNOME Shell, headless with Xwayland, on buses of its own
-  gnome-shell xwayland dbus-daemon
+  # GNOME Shell and KWin, headless with Xwayland, on buses of their own
+  gnome-shell kwin-wayland xwayland dbus-daemon
 )
 bench=(
   "${web[@]}" chromium
