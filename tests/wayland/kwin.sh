@@ -46,7 +46,7 @@ for way in native xwayland; do
   esac
   env "${platform[@]}" "$quendar" --play "$work/box.replay" >"$work/game.log" 2>&1 &
   game_pid=$!
-  game= box=
+  game='' box=''
   for _ in $(seq 300); do
     game=$(window '^Korvel Software - Quendar 2.0') box=$(window '^Quendar$')
     [ -n "$game" ] && [ -n "$box" ] && break
