@@ -66,8 +66,8 @@ bench=(
   xvfb xauth xdotool
   # the window benchmark watches frames through the X server
   libxcb-damage0-dev
-  # and runs the game under weston beside it
-  weston
+  # and runs the game under weston, GNOME Shell and KWin beside it
+  weston gnome-shell kwin-wayland xwayland dbus-daemon x11-utils
   # the bare programs the game is measured against: XCB, and a Wayland
   # client whose xdg-shell code wayland-scanner makes at build time
   libxcb1-dev libwayland-dev libwayland-bin wayland-protocols
