@@ -33,8 +33,10 @@ test=(
   openbox gdb
   # sanitizers and fuzzing
   clang libclang-rt-14-dev
-  # desktop integration checks
-  desktop-file-utils appstream
+  # desktop integration checks; a recording opened as a desktop opens it: the
+  # file types' database, xdg-utils and the mimetype command it asks on a
+  # plain desktop, and GNOME's gio
+  desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl libglib2.0-bin
   # the Debian package: CPack's dependency scan, lintian, and man to render the pages
   file lintian man-db groff-base
   # the core and the replay tool built for Windows, their tests run under Wine
