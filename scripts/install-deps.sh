@@ -41,6 +41,8 @@ test=(
   file lintian man-db groff-base
   # the core and the replay tool built for Windows, their tests run under Wine
   g++-mingw-w64-x86-64-posix wine64 googletest
+  # the Windows installer, built with wixl and read back with msiinfo
+  wixl msitools
   # and the Windows window's tests look at the pointer through XFIXES
   libxfixes-dev
   # real Wayland compositors for the Wayland tests, a keyboard, a pointer
