@@ -19,6 +19,10 @@ wine_run=$(realpath "$(dirname "$0")/../../scripts/lib/wine-run.sh")
 msi=$msi_dir/quendar-$version-windows-x86_64.msi
 [ -f "$msi" ] || fail "no $msi"
 
+if [ ! -x /usr/lib/wine/wine64 ] && ! command -v wine64 >/dev/null; then
+  echo "SKIP: no wine64"
+  exit 77
+fi
 if ! start_xvfb -screen 0 1280x1024x24 2>"$work/xvfb.err"; then
   echo "SKIP: Xvfb did not start: $(cat "$work/xvfb.err")"
   exit 77
@@ -33,7 +37,8 @@ rm -rf "$prefix"
 export WINEPREFIX=$prefix
 trap '"$wine_run" --stop; cleanup' EXIT
 
-wine() { "$wine_run" "$@" </dev/null; }
+# A Windows program in the prefix, on the desktop.
+in_prefix() { "$wine_run" "$@" </dev/null; }
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 # The prefix's files and its registry's keys and value names (not their
 # contents, which Wine itself changes all the time), with the session ended
@@ -55,7 +60,7 @@ snapshot before
 # ---- Installed ----
 
 status=0
-wine msiexec /i "$(windows_path "$msi")" /qn /l*v "$(windows_path "$work/install.log")" || status=$?
+in_prefix msiexec /i "$(windows_path "$msi")" /qn /l*v "$(windows_path "$work/install.log")" || status=$?
 [ $status = 0 ] || fail "msiexec /i: status $status; its log ends:
 $(tr -d '\0\r' <"$work/install.log" | tail -n 20)"
 user=
@@ -72,13 +77,13 @@ echo "installed in ${user#"$prefix/"}/AppData/Local/Programs/Quendar"
 # value, as reg query shows it.
 reg_value() {
   if [ $# = 1 ]; then
-    wine reg query "$1" /ve | tr -d '\r' | sed -n 's/^ *(Default) *REG_[A-Z_]* *//p'
+    in_prefix reg query "$1" /ve | tr -d '\r' | sed -n 's/^ *(Default) *REG_[A-Z_]* *//p'
   else
-    wine reg query "$1" /v "$2" | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
+    in_prefix reg query "$1" /v "$2" | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
   fi
 }
-entry=$(wine uninstaller --list | tr -d '\r' | grep '|||Quendar$' | cut -d '|' -f 1) ||
-  fail "Quendar is not in Apps & features: $(wine uninstaller --list | tr -d '\r' | xargs)"
+entry=$(in_prefix uninstaller --list | tr -d '\r' | grep '|||Quendar$' | cut -d '|' -f 1) ||
+  fail "Quendar is not in Apps & features: $(in_prefix uninstaller --list | tr -d '\r' | xargs)"
 uninstall_key="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$entry"
 for name_value in "DisplayVersion:$version" "Publisher:Korvel Software"; do
   name=${name_value%%:*} want=${name_value#*:}
@@ -111,7 +116,7 @@ close_game() {
 
 lnk="$user/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Quendar.lnk"
 [ -f "$lnk" ] || fail "no Quendar in the Start menu"
-wine start /unix "$lnk"
+in_prefix start /unix "$lnk"
 open_window "^$game_title\$"
 close_game "started from the Start menu"
 echo "the Start menu's Quendar starts the game"
@@ -120,7 +125,7 @@ echo "the Start menu's Quendar starts the game"
 
 recording="$work/a game.replay"
 bash "$(dirname "$0")/../lib/short_recording.sh" "$NATIVE_REPLAY" "$version" "$recording"
-wine start /unix "$recording"
+in_prefix start /unix "$recording"
 # The installed game, and the recording's Windows path as its one argument.
 want="$(basename "$user")\\AppData\\Local\\Programs\\Quendar\\quendar.exe|$(windows_path "$recording")|"
 got=
@@ -150,7 +155,7 @@ echo "the recording played to its end in the window"
 # ---- Uninstalled ----
 
 status=0
-wine msiexec /x "$(windows_path "$msi")" /qn || status=$?
+in_prefix msiexec /x "$(windows_path "$msi")" /qn || status=$?
 [ $status = 0 ] || fail "msiexec /x: status $status"
 snapshot after
 # Windows Installer's own folders and keys, which every Windows has, may stay,
