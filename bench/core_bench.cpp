@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "game.h"
+#include "form.h"
+#include "left_alone.h"
+#include "memory_files.h"
 #include "replay.h"
 #include "results.h"
 #include "rng.h"
@@ -15,7 +17,7 @@ namespace quendar::bench {
 namespace {
 
 // Message boxes are dismissed at once and nothing is drawn.
-class QuietToolkit final : public Services {
+class QuietServices final : public Services {
 public:
     void ShowMessage(std::string_view) override {}
     void Randomize() override { rng_.Seed(1); }
@@ -30,7 +32,7 @@ private:
 // A paddle as wide as the window catches every ball, so a flight ends only
 // when the skull's life runs out; the next game is launched at once.
 void BM_Timer1Timer(benchmark::State& state) {
-    QuietToolkit toolkit;
+    QuietServices toolkit;
     TForm1 form(toolkit);
     form.FormCreate();
     form.Board.Left = 0;
@@ -93,6 +95,23 @@ void BM_ReplayAdvance(benchmark::State& state) {
 BENCHMARK(BM_ReplayAdvance)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The check a recording gets before it is shown: an hour of a game left
+// alone, run whole through the replay's engine, printing nothing.
+void BM_CheckHourRecording(benchmark::State& state) {
+    std::string file;
+    testing::LeftAlone(7).Record(1, std::make_unique<testing::StringSink>(file));
+    for (auto _ : state) {
+        testing::StringSource in(file);
+        const replay::Outcome outcome = replay::Check(in);
+        if (outcome.status != Exit::Ok) state.SkipWithError(outcome.error.c_str());
+    }
+    state.counters["MB"] = static_cast<double>(file.size()) / 1e6;
+}
+BENCHMARK(BM_CheckHourRecording)
+    ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 

@@ -1,254 +1,130 @@
-// The rules of play: the window's elements, timers and variables as the game
-// sees them, and the handlers that move them. Nothing here knows about a GUI
-// toolkit; the few services the rules need come in through `Services`, which
-// the front-end contract (frontend.h) gives once for every front-end. Every
-// handler does its work on the elements, the variables and the two switched
-// timers, and returns; an ending opens a message box before it returns.
+// `Game`: the rules (`TForm1`) with what they ask of their surroundings,
+// given once for every front-end: random numbers, the box and its bound, the
+// hidden pointer, the timers' clock. Input comes in through here, where the
+// routing rule and "no input while a box is open" are applied, once.
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
-#include "layout.h"
+#include "form.h"
+#include "platform.h"
+#include "rng.h"
+#include "script.h"
 
 namespace quendar {
 
-// The elements the game places, in the window's declared order; `Count`
-// counts them. Their names and stored places are in the layout table, the
-// n-th picture or panel there being the n-th element here.
-enum class ElementId : std::uint8_t { Board, Ball, Image1, Image2, Panel1, Panel2, Count };
-// The timers, likewise matched in order with the layout's timers.
-enum class TimerId : std::uint8_t { Timer1, Timer2, Timer3, Timer4, Timer5, Count };
+// The most message boxes open at once. Endings left alone keep opening boxes
+// over the open ones; past this many the memory and stack they hold would
+// grow without end. At the bound an ending does all but open its box.
+inline constexpr int kMaxOpenMessages = 32;
 
-inline constexpr std::size_t kElementCount = static_cast<std::size_t>(ElementId::Count);
-inline constexpr std::size_t kTimerCount = static_cast<std::size_t>(TimerId::Count);
-
-// An id as an index into its tables.
-constexpr std::size_t IndexOf(ElementId id) { return static_cast<std::size_t>(id); }
-constexpr std::size_t IndexOf(TimerId id) { return static_cast<std::size_t>(id); }
-
-inline constexpr int kEmptyCursor = -1;
-
-// What the rules ask of their surroundings: the toolkit's and run-time
-// library's services. `Game` (frontend.h) is the one implementation that
-// front-ends use; the core's tests fake it.
-class Services {
+// The five timers' loop: when each is due, and which runs next. Times are
+// in milliseconds on the platform's clock.
+class TimerClock {
 public:
-    virtual ~Services() = default;
+    // What a timer due long ago does. `CatchUp` runs every period it missed,
+    // as the replay's exact clock does; `Skip` goes on a period from now,
+    // for a live clock that a sleeping machine or hidden page held back.
+    enum class Late { CatchUp, Skip };
 
-    // A modal message box. Other timers may tick (and run handlers) before it
-    // returns.
-    virtual void ShowMessage(std::string_view text) = 0;
-    // Seed the random generator from the clock.
-    virtual void Randomize() = 0;
-    // A pseudo-random integer from 0 to range - 1.
-    virtual std::int32_t Random(std::int32_t range) = 0;
-    // The pointer shape over the program's windows (kEmptyCursor hides it).
-    virtual void SetScreenCursor(int shape) = 0;
-    // A timer was switched. Called only on a real change, so off to on always
-    // starts a fresh period.
-    virtual void TimerSwitched(TimerId timer, bool enabled) = 0;
-};
+    // The timers the form has on start their first period at `now`.
+    TimerClock(const TForm1& form, std::int64_t now, Late late);
 
-// A placed picture or panel. An invisible element keeps its box.
-struct Element {
-    std::int32_t Left = 0, Top = 0, Width = 0, Height = 0;
-    bool Visible = true;
-
-    // Whether the box covers (x, y): Left <= x < Left + Width, likewise y.
-    constexpr bool Contains(std::int64_t x, std::int64_t y) const {
-        return Left <= x && x < std::int64_t{Left} + Width && Top <= y &&
-               y < std::int64_t{Top} + Height;
-    }
-    friend constexpr bool operator==(const Element&, const Element&) = default;
-};
-
-class Timer {
-public:
-    // Interval and start state as the layout stores them.
-    Timer(TimerId id, Services& services);
-
-    TimerId Id() const { return id_; }
-    std::int32_t Interval() const { return interval_; }
-    bool Enabled() const { return enabled_; }
-
-    // Writing the value it already has changes nothing.
-    void SetEnabled(bool on) {
-        if (on == enabled_) return;
-        enabled_ = on;
-        services_->TimerSwitched(id_, on);
-    }
+    void Switched(TimerId timer, bool enabled, std::int64_t now);
+    bool Running(TimerId timer) const { return on_[IndexOf(timer)]; }
+    // The running timer due first (the lower id on a tie), if any.
+    std::optional<TimerId> Next() const;
+    std::int64_t DueAt(TimerId timer) const { return due_[IndexOf(timer)]; }
+    // Takes `timer`'s tick at `now`: its next period is counted.
+    void Fired(TimerId timer, std::int64_t now);
 
 private:
-    TimerId id_;
-    std::int32_t interval_;
-    bool enabled_;
-    Services* services_;
+    Late late_;
+    std::array<bool, kTimerCount> on_{};
+    std::array<std::int64_t, kTimerCount> due_{};
 };
 
-// The game's own variables, all zero at start.
-struct Variables {
-    std::int64_t Angle = 0;      // heading in whole degrees, 0 right, 90 down
-    std::int64_t Step = 0;       // flight steps since the last launch or turn
-    std::int32_t OriginX = 0;    // the ball's place at the last launch or turn
-    std::int32_t OriginY = 0;
-    std::uint8_t Direction = 0;  // the skull's wandering: 0 right, 1 left, 2 down, 3 up
-
-    friend constexpr bool operator==(const Variables&, const Variables&) = default;
-};
-
-enum class MouseButton { Left, Right, Middle };
-using ShiftState = unsigned;
-
-inline constexpr std::uint16_t kKeyEnter = 13;
-inline constexpr std::uint16_t kKeyLeft = 37;
-inline constexpr std::uint16_t kKeyRight = 39;
-
-inline constexpr std::int32_t kFullLife = 370;
-inline constexpr std::int32_t kLifePerHit = 10;
-inline constexpr std::int32_t kBallRestOffset = 50;  // from the paddle's left end
-
-inline constexpr std::string_view kLostBall = "Game Over";
-inline constexpr std::string_view kBurnt = "Game Over!";
-inline constexpr std::string_view kWon = "Congratulations. You win!";
-
-// Degrees to radians with the game's own value of pi, in extended precision.
-long double ToRadians(std::int32_t degrees);
-
-class TForm1 {
-    Services& services_;  // first: the timers below report to it
-
+// Sees what the game takes in, in order, as script commands: every input
+// that reached the game, every tick, the seed drawn at start-up, every box
+// opened and dismissed. A recording is this stream written down.
+class Observer {
 public:
-    // Builds every element and timer from the stored layout. `FormCreate` is
-    // the caller's to run, as the window does once its widgets exist.
-    explicit TForm1(Services& services);
-    TForm1(const TForm1&) = delete;
-    TForm1& operator=(const TForm1&) = delete;
+    virtual ~Observer() = default;
+    virtual void Took(const Command& command) = 0;
+    // Every ending, before its box opens; at the bound no box follows.
+    virtual void Ended(std::string_view text) = 0;
+    virtual void BoxOpened() = 0;
+    virtual void BoxClosed() = 0;
+};
 
-    // Elements and timers, in the order the window declares them, under the
-    // names the layout and the script language store them by.
-    Element Board;                              // the paddle
-    Element Ball;                               // the ball
-    Timer Timer1{TimerId::Timer1, services_};   // the flight: one ball step
-    Element Image1;                             // the skull
-    Timer Timer2{TimerId::Timer2, services_};   // the skull's wandering step
-    Timer Timer3{TimerId::Timer3, services_};   // the skull's new direction
-    Element Image2;                             // the falling flame
-    Timer Timer4{TimerId::Timer4, services_};   // the flame's fall step
-    Timer Timer5{TimerId::Timer5, services_};   // a flame let go
-    Element Panel1;                             // the yellow bar under the life bar
-    Element Panel2;                             // the black life bar
+class Game final : private Services {
+public:
+    Game(Platform& platform, TimerClock::Late late);
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
 
-    std::int32_t ClientWidth;
-    std::int32_t ClientHeight;
+    // The window's creation handler: seeds, hides the pointer, fills the bar.
+    void Create();
 
-    Variables vars;
+    // Input, as the platform delivers it; each says whether it reached the
+    // game. None does while a box is open; a pointer event only over the
+    // window's bare client area.
+    bool KeyDown(std::uint16_t code);
+    bool PointerDown(std::int32_t x, std::int32_t y);
+    bool PointerMove(std::int32_t x, std::int32_t y);
+    // A timer's tick: runs its handler.
+    void Tick(TimerId timer);
 
-    // Seeds the generator, hides the pointer, fills the life bar and rests
-    // the ball on the paddle.
-    void FormCreate();
-    // Left and Right move the paddle, Enter launches a resting ball; other
-    // keys do nothing.
-    void FormKeyDown(std::uint16_t Key, ShiftState Shift);
-    // Launches a resting ball. Only for events that ReachesForm lets through.
-    void FormMouseDown(MouseButton Button, ShiftState Shift, std::int32_t X, std::int32_t Y);
-    // Puts the paddle's left end at X, kept inside the window's right edge.
-    void FormMouseMove(ShiftState Shift, std::int32_t X, std::int32_t Y);
-    // One step of the ball's flight. Every leg is a straight line from its
-    // origin, so rounding never accumulates; the ball turns at the top and
-    // side edges, on the paddle and on the skull, and the game ends once it
-    // is below the window.
-    void Timer1Timer();
-    // One step of the skull's wandering, or a new direction when blocked.
-    void Timer2Timer();
-    // A new random wandering direction.
-    void Timer3Timer();
-    // One step of a falling flame; ends the game if it lands on the paddle.
-    void Timer4Timer();
-    // Lets a flame fall from under the skull.
-    void Timer5Timer();
-    // A hit on the skull: shortens the life bar, and wins when it is used up.
-    void Vurdu();
+    // Carries out a command that needs no clock: the input and ticks above,
+    // and seed, random and set. Returns false for the clock's and the boxes'
+    // own commands (advance, hold, at, dismiss, expect).
+    bool Apply(const Command& command);
 
-    // Steps shared by the handlers.
-    void RestBall();                      // the ball onto the paddle
-    void LaunchBall();                    // a flight from where the ball lies
-    void Restart();                       // a new leg from where the ball is
-    // Stops the flight and the fall, shows `text`, and once the box is
-    // dismissed hides the flame and refills the bar.
-    void EndGame(std::string_view text);
+    int OpenBoxes() const { return openBoxes_; }
+    const TForm1& Form() const { return form_; }
+    // For tests and tools that set up a scene.
+    TForm1& Form() { return form_; }
+    const TimerClock& Clock() const { return clock_; }
+    TimerClock& Clock() { return clock_; }
 
-    // An element or timer by its id; an id past `Count` throws
-    // std::out_of_range.
-    Element& ElementOf(ElementId id);
-    const Element& ElementOf(ElementId id) const;
-    Timer& TimerOf(TimerId id);
-    const Timer& TimerOf(TimerId id) const;
-    // Runs the timer's handler once, as its tick would.
-    void RunTimer(TimerId id);
+    // Keeps the texts of the endings for TakeMessages; a live game keeps
+    // none.
+    void KeepMessages() { keepMessages_ = true; }
+    // The texts of the endings since the last call, boxes opened or not.
+    std::vector<std::string> TakeMessages();
+    // The same, left in place.
+    const std::vector<std::string>& Messages() const { return messages_; }
+
+    void SetObserver(Observer* observer) { observer_ = observer; }
 
 private:
-    // cos and sin of the heading the last flight step used. A leg keeps its
-    // heading, so they are worked out once a leg instead of once a step.
-    std::int32_t trigDegrees_;
-    long double cos_, sin_;
+    // Services
+    void ShowMessage(std::string_view text) override;
+    void Randomize() override;
+    std::int32_t Random(std::int32_t range) override;
+    void SetScreenCursor(int shape) override;
+    void TimerSwitched(TimerId timer, bool enabled) override;
+
+    bool PointerReaches(std::int32_t x, std::int32_t y) const;
+    void Took(const Command& command) {
+        if (observer_) observer_->Took(command);
+    }
+
+    Platform& platform_;
+    Observer* observer_ = nullptr;
+    Rng rng_;
+    std::deque<std::int32_t> forced_;  // results for the next random draws
+    int openBoxes_ = 0;
+    bool keepMessages_ = false;
+    std::vector<std::string> messages_;
+    TForm1 form_;        // after the members its timers report to
+    TimerClock clock_;   // after the form it starts from
 };
-
-// The elements' table, indexed by ElementId.
-struct ElementInfo {
-    Element TForm1::*Member;
-    bool Played;  // the game reads or writes it; the rest only catch the pointer
-};
-inline constexpr std::array<ElementInfo, kElementCount> kElements{{
-    {&TForm1::Board, true},
-    {&TForm1::Ball, true},
-    {&TForm1::Image1, true},
-    {&TForm1::Image2, true},
-    {&TForm1::Panel1, false},
-    {&TForm1::Panel2, true},
-}};
-
-// The timers' table, indexed by TimerId.
-struct TimerInfo {
-    Timer TForm1::*Member;
-    void (TForm1::*Handler)();
-    bool Switched;  // the game switches it on and off; the rest run from start to exit
-};
-inline constexpr std::array<TimerInfo, kTimerCount> kTimers{{
-    {&TForm1::Timer1, &TForm1::Timer1Timer, true},
-    {&TForm1::Timer2, &TForm1::Timer2Timer, false},
-    {&TForm1::Timer3, &TForm1::Timer3Timer, false},
-    {&TForm1::Timer4, &TForm1::Timer4Timer, true},
-    {&TForm1::Timer5, &TForm1::Timer5Timer, false},
-}};
-
-// Every id of an enumeration, in order, for range-for.
-template <typename Id>
-constexpr auto AllOf() {
-    std::array<Id, static_cast<std::size_t>(Id::Count)> ids{};
-    for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = static_cast<Id>(i);
-    return ids;
-}
-
-// An element's or timer's stored entry, name included.
-constexpr bool IsElement(Kind k) { return k == Kind::Picture || k == Kind::Panel; }
-constexpr bool IsTimer(Kind k) { return k == Kind::Timer; }
-static_assert(CountStored(IsElement) == kElementCount && CountStored(IsTimer) == kTimerCount,
-              "every stored picture, panel and timer has its id");
-constexpr const LayoutEntry& LayoutOf(ElementId id) {
-    return NthStored(IndexOf(id), IsElement);
-}
-constexpr const LayoutEntry& LayoutOf(TimerId id) {
-    return NthStored(IndexOf(id), IsTimer);
-}
-constexpr std::string_view NameOf(ElementId id) { return LayoutOf(id).Name; }
-constexpr std::string_view NameOf(TimerId id) { return LayoutOf(id).Name; }
-
-// Whether a pointer event at client point (X, Y) reaches the window's own
-// handlers: only over the bare client area, never over a visible picture or
-// the bottom bar.
-bool ReachesForm(const TForm1& form, std::int64_t X, std::int64_t Y);
 
 }  // namespace quendar

@@ -4,9 +4,9 @@
 
 namespace quendar {
 
-Recorder::Recorder(const Game& game, Clock clock, Writer writer, std::string_view programVersion)
+Recorder::Recorder(const Game& game, Clock clock, Writer writer)
     : game_(game), clock_(std::move(clock)), writer_(std::move(writer)) {
-    pending_ = RecordingHeader(programVersion) + '\n';
+    pending_ = RecordingHeader(kVersion) + '\n';
     Line(command::HoldDismiss{});
     Flush();
 }
@@ -51,7 +51,7 @@ void Recorder::Took(const Command& command) {
     if (at_ - flushedAt_ >= kFlushMs) Flush();
 }
 
-void Recorder::BoxOpened(std::string_view) { Flush(); }
+void Recorder::BoxOpened() { Flush(); }
 
 void Recorder::BoxClosed() {
     if (const std::int64_t now = clock_(); now > at_) {
@@ -78,40 +78,27 @@ void Recorder::Flush() {
     pending_.clear();
 }
 
-std::optional<Playback::Step> Playback::Next() {
-    while (offset_ < text_.size()) {
-        std::size_t end = text_.find('\n', offset_);
-        if (end == std::string::npos) end = text_.size();
-        const std::string_view line(text_.data() + offset_, end - offset_);
-        const bool ended = end < text_.size();
-        offset_ = end + 1;
-        ++line_;
-        if (line.size() > kMaxLineBytes)
-            throw BadInput("line longer than " + std::to_string(kMaxLineBytes) + " bytes");
-        if (line_ == 1) recording_ = CheckHeader(line);
-        if (recording_ && !ended) throw BadInput("recording cut off in the middle of a line");
-        std::optional<Command> command = Parse(line);
-        if (!command) continue;
-        if (const auto* at = std::get_if<command::At>(&*command)) {
-            if (at->ms < at_)
-                throw BadInput("at " + std::to_string(at->ms) + " is before the clock's " +
-                               std::to_string(at_));
-            at_ = at->ms;
-        }
-        return Step{at_, std::move(*command), line_};
-    }
-    return std::nullopt;
+std::string Recorder::Closing() const {
+    Recorder copy = *this;
+    std::string lines;
+    copy.failed_ = false;
+    copy.writer_ = [&lines](std::string_view text) {
+        lines += text;
+        return true;
+    };
+    copy.Finish();
+    return lines;
 }
 
-void CheckExpect(const command::Expect& expect, std::int64_t now, const Game& game) {
+std::optional<std::string> Differs(const command::Expect& expect, std::int64_t now,
+                                   const Game& game) {
     const std::string state = StateLine(now, game.Form(), game.Messages());
-    if (state != expect.line)
-        throw Mismatch("the game differs from the recording\n  recorded: " + expect.line +
-                       "\n  replayed: " + state);
+    if (state == expect.line) return std::nullopt;
+    return "the game differs from the recording\n  recorded: " + Printable(expect.line) +
+           "\n  replayed: " + state;
 }
 
-Player::Player(Game& game, std::string recording)
-    : game_(game), playback_(std::move(recording)) {
+Player::Player(Game& game, ByteSource& recording) : game_(game), lines_(recording) {
     // Texts are taken after every line, as the replay prints them, so that
     // checks see the same.
     game_.KeepMessages();
@@ -120,43 +107,61 @@ Player::Player(Game& game, std::string recording)
 
 // A bad line is reported when its turn comes, after the lines before it.
 void Player::ReadAhead() {
-    try {
-        next_ = playback_.Next();
-    } catch (const BadInput& e) {
-        next_.reset();
-        error_ = e.what();
-        errorLine_ = playback_.Line();
+    next_ = lines_.Next();
+    nextLine_ = lines_.Line();
+    if (!next_) {
+        bad_ = lines_.Error();
+        return;
     }
+    if (const auto* at = std::get_if<command::At>(&*next_)) {
+        if (at->ms < at_) {
+            bad_ = "at " + std::to_string(at->ms) + " is before the clock's " + std::to_string(at_);
+            next_.reset();
+            return;
+        }
+        at_ = at->ms;
+    }
+    nextAt_ = at_;
 }
 
 std::optional<std::int64_t> Player::NextAt() const {
-    if (next_) return next_->at;
-    if (!error_.empty()) return 0;
+    if (failed_) return std::nullopt;
+    if (next_) return nextAt_;
+    if (!bad_.empty()) return at_;
     return std::nullopt;
 }
 
-void Player::RunNext(const std::function<void()>& dismiss) {
+Player::Ran Player::Fail(Exit status, std::string why, long line) {
+    failed_ = true;
+    status_ = status;
+    error_ = std::move(why);
+    line_ = line;
+    return Ran::Failed;
+}
+
+Player::Ran Player::RunNext() {
+    if (failed_) return Ran::Failed;
     if (!next_) {
-        if (error_.empty()) return;
-        line_ = errorLine_;
-        throw BadInput(error_);
+        if (!bad_.empty()) return Fail(Exit::BadInput, bad_, nextLine_);
+        return Ran::Command;  // the end: nothing to run
     }
-    const Playback::Step step = std::move(*next_);
-    line_ = step.line;
+    const Command command = std::move(*next_);
+    const std::int64_t at = nextAt_;
+    line_ = nextLine_;
     // Read on first: the command may run the next ones beneath its box.
     ReadAhead();
-    const Command& command = step.command;
+    Ran ran = Ran::Command;
     if (game_.Apply(command)) {
     } else if (std::holds_alternative<command::Dismiss>(command)) {
-        if (game_.OpenBoxes() == 0) throw BadInput("no message box is open to dismiss");
-        dismiss();
+        if (game_.OpenBoxes() == 0) return Fail(Exit::BadInput, "no message box is open to dismiss", line_);
+        ran = Ran::Dismiss;
     } else if (const auto* expect = std::get_if<command::Expect>(&command)) {
-        CheckExpect(*expect, step.at, game_);
-    } else if (std::holds_alternative<command::Advance>(command) ||
-               std::holds_alternative<command::Hold>(command)) {
-        throw BadInput(Format(command) + " belongs in a script for quendar-replay, not a recording");
+        if (auto differs = Differs(*expect, at, game_)) return Fail(Exit::Mismatch, *differs, line_);
+    } else if (auto misplaced = NotInRecording(command)) {
+        return Fail(Exit::BadInput, *misplaced, line_);
     }
     game_.TakeMessages();
+    return ran;
 }
 
 }  // namespace quendar

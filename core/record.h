@@ -12,8 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "frontend.h"
+#include "game.h"
+#include "lines.h"
 #include "script.h"
+#include "texts.h"
 
 namespace quendar {
 
@@ -30,7 +32,7 @@ public:
     // Game::Create, so the seed is written.
     static constexpr std::int64_t kFlushMs = 150;
 
-    Recorder(const Game& game, Clock clock, Writer writer, std::string_view programVersion);
+    Recorder(const Game& game, Clock clock, Writer writer);
 
     // The closing check; nothing is recorded after it.
     void Finish();
@@ -38,11 +40,14 @@ public:
     bool Failed() const { return failed_; }
     // The lines written so far.
     long Lines() const { return lines_; }
+    // What Finish would write now, leaving the recording to go on: the
+    // lines not yet written and a check of the state now.
+    std::string Closing() const;
 
     // Observer
     void Took(const Command& command) override;
     void Ended(std::string_view text) override;
-    void BoxOpened(std::string_view text) override;
+    void BoxOpened() override;
     void BoxClosed() override;
 
 private:
@@ -64,64 +69,49 @@ private:
     long lines_ = 0;
 };
 
-// A recording read for playing back at its pace: each command with the time
-// it is due and its line number. Checks as it reads: a malformed line, a
-// newer format or a clock sent backwards throws BadInput.
-class Playback {
-public:
-    struct Step {
-        std::int64_t at;
-        Command command;
-        long line;
-    };
-
-    explicit Playback(std::string text) : text_(std::move(text)) {}
-
-    // The next command to carry out; nothing at the end.
-    std::optional<Step> Next();
-    long Line() const { return line_; }
-
-private:
-    std::string text_;
-    std::size_t offset_ = 0;
-    long line_ = 0;
-    bool recording_ = false;
-    std::int64_t at_ = 0;
-};
-
-// Checks an expect line against the game as it is now; throws Mismatch.
-void CheckExpect(const command::Expect& expect, std::int64_t now, const Game& game);
-
-// Plays a recording into a live front-end's game, a command at a time, at
-// the recording's pace: the front-end asks when the next is due, and runs it
-// then. A command may open a box whose loop runs the next ones beneath it,
-// so RunNext is re-entered from within itself, as a live window's handlers
-// are; the front-end keeps one timer for it. The front-end's own timers and
-// the player's input stay off meanwhile: every tick and input comes from
-// the recording.
+// A recording shown in a live front-end at its pace: each command when the
+// recording says it is due. Every tick and input comes from the recording.
+// The recording was checked whole before (replay::Check); its lines are
+// checked again as they run, should the file have changed since.
 class Player {
 public:
-    Player(Game& game, std::string recording);
+    Player(Game& game, ByteSource& recording);
 
-    // When the next command is due, on the recording's clock; nothing once
-    // all have run.
+    // When the next command is due, in milliseconds since the game began;
+    // nothing once all have run or one has failed.
     std::optional<std::int64_t> NextAt() const;
-    // Runs the next command; `dismiss` closes the newest box. After a
-    // dismiss, let the box's loop return before the next. Throws BadInput
-    // for a bad or out-of-place line and Mismatch for a check that does not
-    // hold; `Line()` names the line.
-    void RunNext(const std::function<void()>& dismiss);
+
+    enum class Ran { Command, Dismiss, Failed };
+    // Runs the next command. `Dismiss`: the newest box is to close now, and
+    // nothing more runs until its loop has returned. `Failed`: a bad or
+    // out-of-place line, or a check that does not hold (Error, Status).
+    // A command may open a box whose loop runs the next ones beneath it, so
+    // RunNext is re-entered from within itself, as a window's handlers are.
+    Ran RunNext();
     long Line() const { return line_; }
+    const std::string& Error() const { return error_; }
+    Exit Status() const { return status_; }
 
 private:
     void ReadAhead();
+    Ran Fail(Exit status, std::string why, long line);
 
     Game& game_;
-    Playback playback_;
-    std::optional<Playback::Step> next_;
+    LineReader lines_;
+    std::optional<Command> next_;
+    std::int64_t nextAt_ = 0;
+    long nextLine_ = 0;
+    std::int64_t at_ = 0;  // the time the lines so far say
+    std::string bad_;      // why the line ahead cannot run, if it cannot
     long line_ = 0;
-    std::string error_;  // the bad line ahead, if any
-    long errorLine_ = 0;
+    std::string error_;
+    Exit status_ = Exit::Ok;
+    bool failed_ = false;
 };
+
+// The check of an expect line against the game as it is now: nothing when
+// it holds, else what differs.
+std::optional<std::string> Differs(const command::Expect& expect, std::int64_t now,
+                                   const Game& game);
 
 }  // namespace quendar

@@ -1,48 +1,59 @@
 #include "replay.h"
 
-#include "record.h"
-
 #include <algorithm>
-#include <istream>
-#include <ostream>
+
+#include "lines.h"
+#include "record.h"
 
 namespace quendar::replay {
 
 Engine::Engine(BoxLines* boxLines)
-    : boxLines_(boxLines),
-      game_(static_cast<Toolkit&>(*this)),
-      clock_(game_.Form(), now_, TimerClock::Late::CatchUp) {
-    game_.KeepMessages();
-    game_.Create();
+    : boxLines_(boxLines), session_(static_cast<Platform&>(*this), TimerClock::Late::CatchUp) {
+    game().KeepMessages();
+    session_.Start();
 }
 
-void Engine::TimerSwitched(TimerId timer, bool enabled) { clock_.Switched(timer, enabled, now_); }
+void Engine::Halt(Exit status, std::string why) {
+    if (!stop_) stop_ = Stop{status, std::move(why)};
+}
 
 void Engine::ShowMessage(std::string_view) {
     // The box's own event loop keeps the other timers ticking until dismissed.
+    if (stop_) return;
     if (!holdDismiss_)
-        RunUntil(now_ + hold_);
+        RunFor(hold_, command::Hold{hold_});
     else if (boxLines_)
         boxLines_->RunBeneathBox();
 }
 
-void Engine::RunUntil(std::int64_t end) {
-    while (const std::optional<TimerId> next = clock_.Next()) {
-        const std::int64_t due = clock_.DueAt(*next);
-        if (due > end) break;
-        // A timer left due by `at`, which moves the clock without running
-        // any, runs late, now; the clock never goes back.
-        now_ = std::max(now_, due);
-        clock_.Fired(*next, now_);
-        game_.Tick(*next);
+bool Engine::RunFor(std::int64_t ms, const Command& command) {
+    if (ms > kMaxClockMs - now_) {
+        Halt(Exit::BadInput, Format(command) + " would take the clock past " +
+                                 std::to_string(kMaxClockMs) + " ms, the most a script may run");
+        return false;
     }
-    if (now_ < end) now_ = end;
+    RunUntil(now_ + ms);
+    return true;
 }
 
-void Engine::Advance(std::int64_t ms) { RunUntil(now_ + ms); }
+// The virtual clock moves from one timer due to the next; a timer left due
+// by `at`, which moves the clock without running any, runs late, now. The
+// clock never goes back.
+void Engine::RunUntil(std::int64_t end) {
+    while (!stop_) {
+        const std::optional<std::int64_t> due = session_.NextDue();
+        if (!due || *due > end) break;
+        now_ = std::max(now_, *due);
+        session_.RunDue();
+    }
+    now_ = std::max(now_, end);
+}
 
-void Engine::Apply(const Command& command) {
-    if (game_.Apply(command)) return;
+void Engine::Advance(std::int64_t ms) { RunFor(ms, command::Advance{ms}); }
+
+bool Engine::Apply(const Command& command) {
+    if (stop_) return false;
+    if (session_.Apply(command)) return !stop_;
     if (const auto* advance = std::get_if<command::Advance>(&command)) {
         Advance(advance->ms);
     } else if (const auto* hold = std::get_if<command::Hold>(&command)) {
@@ -52,19 +63,21 @@ void Engine::Apply(const Command& command) {
         holdDismiss_ = true;
     } else if (const auto* at = std::get_if<command::At>(&command)) {
         if (at->ms < now_)
-            throw BadInput("at " + std::to_string(at->ms) + " is before the clock's " +
-                           std::to_string(now_));
-        now_ = at->ms;
+            Halt(Exit::BadInput,
+                 "at " + std::to_string(at->ms) + " is before the clock's " + std::to_string(now_));
+        else
+            now_ = at->ms;
     } else if (const auto* expect = std::get_if<command::Expect>(&command)) {
-        CheckExpect(*expect, now_, game_);
+        if (auto differs = Differs(*expect, now_, game())) Halt(Exit::Mismatch, *differs);
     } else if (std::holds_alternative<command::Dismiss>(command)) {
         // Only reached with no box held open for it: a held box takes its
         // dismiss line itself.
-        throw BadInput("no message box is open to dismiss");
+        Halt(Exit::BadInput, "no message box is open to dismiss");
     }
+    return !stop_;
 }
 
-std::string Engine::TakeStateLine() { return StateLine(now_, game_.Form(), game_.TakeMessages()); }
+std::string Engine::TakeStateLine() { return StateLine(now_, Form(), game().TakeMessages()); }
 
 namespace {
 
@@ -72,62 +85,92 @@ namespace {
 // that follow beneath it.
 class Script final : public BoxLines {
 public:
-    Script(std::istream& in, std::ostream& out) : in_(in), out_(out), engine_(this) {}
+    // `recordingOnly`: input that is not a recording stops at its first line.
+    Script(ByteSource& in, ByteSink* out, bool recordingOnly)
+        : lines_(in), out_(out), recordingOnly_(recordingOnly), engine_(this) {}
 
-    long Number() const { return number_; }
-
-    void Run() {
-        out_ << engine_.TakeStateLine() << '\n';
+    Outcome Run() {
+        Print();
         RunLines(false);
+        Outcome outcome;
+        if (const std::optional<Stop>& stop = engine_.Stopped()) {
+            outcome.status = stop->status;
+            outcome.error = stop->why;
+            outcome.line = std::max(1L, stopLine_);
+        }
+        outcome.recording = lines_.Recording();
+        outcome.empty = lines_.Empty();
+        return outcome;
     }
 
     void RunBeneathBox() override { RunLines(true); }
 
 private:
-    // Returns at the end of input, or at the dismiss of the box it runs under.
+    void Halt(Exit status, std::string why) {
+        stopLine_ = lines_.Line();
+        engine_.Halt(status, std::move(why));
+    }
+
+    bool NotARecording() {
+        if (!recordingOnly_ || lines_.Recording()) return false;
+        Halt(Exit::BadInput, lines_.Empty() ? "empty, not a Quendar recording"
+                                            : "not a Quendar recording: its first line is not "
+                                              "\"# Quendar recording, format N, ...\"");
+        stopLine_ = 1;
+        return true;
+    }
+
+    // Returns at the end of input, at the dismiss of the box it runs under,
+    // or once the engine has stopped.
     void RunLines(bool beneathBox) {
-        std::string line;
-        bool tooLong = false, ended = false;
-        while (ReadLine(in_, line, tooLong, &ended)) {
-            ++number_;
-            if (tooLong) throw BadInput("line longer than " + std::to_string(kMaxLineBytes) + " bytes");
-            if (number_ == 1) recording_ = CheckHeader(line);
-            // A recording is written a whole line at a time: a last line cut
-            // short is a damaged file, not a shorter command.
-            if (recording_ && !ended) throw BadInput("recording cut off in the middle of a line");
-            const std::optional<Command> command = Parse(line);
-            if (!command) continue;
+        while (!engine_.Stopped()) {
+            const std::optional<Command> command = lines_.Next();
+            if (!command) {
+                if (!lines_.Error().empty()) Halt(Exit::BadInput, lines_.Error());
+                NotARecording();
+                return;
+            }
+            if (NotARecording()) return;
+            if (lines_.Recording())
+                if (auto misplaced = NotInRecording(*command)) return Halt(Exit::BadInput, *misplaced);
             const bool dismiss = std::holds_alternative<command::Dismiss>(*command);
-            if (!(dismiss && beneathBox)) engine_.Apply(*command);
-            out_ << engine_.TakeStateLine() << '\n';
+            const long line = lines_.Line();
+            if (!(dismiss && beneathBox) && !engine_.Apply(*command)) {
+                // Stopped on this line, or on one a box it opened ran.
+                if (stopLine_ == 0) stopLine_ = line;
+                return;
+            }
+            Print();
             if (dismiss) return;
         }
     }
 
-    std::istream& in_;
-    std::ostream& out_;
-    long number_ = 0;
-    bool recording_ = false;
+    void Print() {
+        if (engine_.Stopped()) return;
+        if (!out_) return engine_.ForgetMessages();
+        std::string line = engine_.TakeStateLine();
+        line += '\n';
+        if (!out_->Write(line)) Halt(Exit::WriteFailed, says::CannotWriteOutput(out_->Error()));
+    }
+
+    LineReader lines_;
+    ByteSink* out_;
+    bool recordingOnly_;
+    long stopLine_ = 0;
     Engine engine_;
 };
 
 }  // namespace
 
-int Run(std::istream& in, std::ostream& out, std::ostream& err) {
-    Script script(in, out);
-    try {
-        script.Run();
-    } catch (const BadInput& e) {
-        out.flush();
-        err << "line " << script.Number() << ": " << e.what() << '\n';
-        return kBadInputStatus;
-    } catch (const Mismatch& e) {
-        out.flush();
-        err << "line " << script.Number() << ": " << e.what() << '\n';
-        return kMismatchStatus;
+Outcome Run(ByteSource& in, ByteSink* out) { return Script(in, out, false).Run(); }
+
+Outcome Check(ByteSource& in) {
+    Outcome outcome = Script(in, nullptr, true).Run();
+    if (outcome.status == Exit::Ok && !in.Rewind()) {
+        outcome.status = Exit::BadInput;
+        outcome.error = "cannot read it again to show it: " + in.Error();
     }
-    out.flush();
-    return 0;
+    return outcome;
 }
 
 }  // namespace quendar::replay

@@ -1,8 +1,9 @@
 #include "script.h"
 
+#include <algorithm>
 #include <charconv>
-#include <istream>
-#include <ostream>
+
+#include "texts.h"
 
 namespace quendar {
 
@@ -14,7 +15,7 @@ std::int64_t ParseNumber(std::string_view word, std::int64_t lo, std::int64_t hi
     const bool digits = !word.empty() && word.find_first_not_of("0123456789", word[0] == '-') ==
                                              std::string_view::npos && word != "-";
     std::int64_t value = 0;
-    if (!digits) throw BadInput("'" + std::string(word) + "' is not a whole decimal number");
+    if (!digits) throw BadInput(Quoted(word) + " is not a whole decimal number");
     const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
     if (ec != std::errc() || end != word.data() + word.size() || value < lo || value > hi)
         throw BadInput(std::string(word) + " is out of range (" + std::to_string(lo) + " to " +
@@ -29,7 +30,7 @@ std::int32_t Parse32(std::string_view word) {
 void ExpectArgs(const std::vector<std::string_view>& words, std::size_t count) {
     if (words.size() < count + 1) throw BadInput("missing argument to " + std::string(words[0]));
     if (words.size() > count + 1)
-        throw BadInput("extra argument '" + std::string(words[count + 1]) + "'");
+        throw BadInput("extra argument " + Quoted(words[count + 1]));
 }
 
 std::vector<std::string_view> SplitWords(std::string_view line) {
@@ -95,7 +96,7 @@ Command ParseSet(std::string_view name, std::string_view value) {
                                                                 : Parse32(value))};
         }
     }
-    throw BadInput("unknown name '" + std::string(name) + "'");
+    throw BadInput("unknown name " + Quoted(name));
 }
 
 Command ParseWords(const std::vector<std::string_view>& words) {
@@ -113,7 +114,7 @@ Command ParseWords(const std::vector<std::string_view>& words) {
     }
     if (verb == "key") {
         ExpectArgs(words, 1);
-        return Key{static_cast<std::uint16_t>(ParseNumber(words[1], 0, 65535))};
+        return command::Key{static_cast<std::uint16_t>(ParseNumber(words[1], 0, 65535))};
     }
     if (verb == "mousedown" || verb == "mousemove") {
         ExpectArgs(words, 2);
@@ -124,7 +125,7 @@ Command ParseWords(const std::vector<std::string_view>& words) {
     if (verb == "tick") {
         ExpectArgs(words, 1);
         if (const auto timer = IdNamed<TimerId>(words[1])) return Tick{*timer};
-        throw BadInput("unknown timer '" + std::string(words[1]) + "'");
+        throw BadInput("unknown timer " + Quoted(words[1]));
     }
     if (verb == "advance") {
         ExpectArgs(words, 1);
@@ -148,7 +149,7 @@ Command ParseWords(const std::vector<std::string_view>& words) {
         ExpectArgs(words, 2);
         return ParseSet(words[1], words[2]);
     }
-    throw BadInput("unknown command '" + std::string(verb) + "'");
+    throw BadInput("unknown command " + Quoted(verb));
 }
 
 void AppendJsonString(std::string& out, std::string_view text) {
@@ -183,11 +184,14 @@ void AppendElement(std::string& out, std::string_view name, const Element& e) {
 std::optional<Command> Parse(std::string_view line) {
     if (line.find('\0') != std::string_view::npos) throw BadInput("NUL byte");
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // scripts saved on Windows
-    // The rest of an expect line is a state line, '#' and all.
-    constexpr std::string_view kExpect = "expect ";
+    // The rest of an expect line, after the space or tab that ends its
+    // verb, is a state line, '#' and all.
+    constexpr std::string_view kExpect = "expect";
     if (const std::size_t start = line.find_first_not_of(" \t");
-        start != std::string_view::npos && line.substr(start).starts_with(kExpect)) {
-        const std::string_view state = line.substr(start + kExpect.size());
+        start != std::string_view::npos && line.substr(start).starts_with(kExpect) &&
+        (line.size() == start + kExpect.size() || line[start + kExpect.size()] == ' ' ||
+         line[start + kExpect.size()] == '\t')) {
+        const std::string_view state = line.substr(std::min(line.size(), start + kExpect.size() + 1));
         if (state.empty()) throw BadInput("missing argument to expect");
         return Expect{std::string(state)};
     }
@@ -212,7 +216,7 @@ std::string Format(const Command& command) {
             for (const std::int32_t v : c.values) line += ' ' + std::to_string(v);
             return line;
         }
-        std::string operator()(const Key& c) const { return One("key", c.code); }
+        std::string operator()(const command::Key& c) const { return One("key", c.code); }
         std::string operator()(const MouseDown& c) const { return Pair("mousedown", c.x, c.y); }
         std::string operator()(const MouseMove& c) const { return Pair("mousemove", c.x, c.y); }
         std::string operator()(const Tick& c) const {
@@ -238,6 +242,23 @@ std::string Format(const Command& command) {
         std::string operator()(const Expect& c) const { return "expect " + c.line; }
     };
     return std::visit(Formatter{pair, one}, command);
+}
+
+ParsedLine ParseLine(std::string_view line, bool first) {
+    ParsedLine parsed;
+    try {
+        if (first) parsed.header = CheckHeader(line);
+        parsed.command = Parse(line);
+    } catch (const BadInput& bad) {
+        parsed.error = bad.what();
+    }
+    return parsed;
+}
+
+std::optional<std::string> NotInRecording(const Command& command) {
+    if (!std::holds_alternative<Advance>(command) && !std::holds_alternative<Hold>(command))
+        return std::nullopt;
+    return Format(command) + " belongs in a script for quendar-replay, not a recording";
 }
 
 std::string StateLine(std::int64_t t, const TForm1& f, const std::vector<std::string>& messages) {
@@ -287,26 +308,6 @@ bool CheckHeader(std::string_view line) {
                        " is newer than this program reads (" + std::to_string(kRecordingFormat) +
                        ")");
     return true;
-}
-
-bool ReadLine(std::istream& in, std::string& line, bool& tooLong, bool* ended) {
-    line.clear();
-    tooLong = false;
-    if (ended) *ended = false;
-    std::streambuf* buf = in.rdbuf();
-    for (;;) {
-        const int c = buf->sbumpc();
-        if (c == std::char_traits<char>::eof()) return !line.empty() || tooLong;
-        if (c == '\n') {
-            if (ended) *ended = true;
-            return true;
-        }
-        if (line.size() == kMaxLineBytes) {
-            tooLong = true;  // stop here; the rest of the input is never read
-            return true;
-        }
-        line += static_cast<char>(c);
-    }
 }
 
 }  // namespace quendar

@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <iosfwd>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -14,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "game.h"
+#include "form.h"
 
 namespace quendar {
 
@@ -24,9 +23,13 @@ struct BadInput : std::runtime_error {
 };
 
 inline constexpr std::size_t kMaxLineBytes = 4096;
-inline constexpr std::int64_t kMaxAdvance = 2147483647;
+// The virtual clock of a script or recording never passes this: 24 days,
+// 20:31:23.647, as far as one `advance` reaches. Time costs the replay work
+// (every timer's every period), so a file cannot ask for endless work.
+inline constexpr std::int64_t kMaxClockMs = 2147483647;
+inline constexpr std::int64_t kMaxAdvance = kMaxClockMs;
 inline constexpr std::int64_t kMaxHold = 3600000;
-inline constexpr std::int64_t kMaxAt = INT64_MAX / 2;
+inline constexpr std::int64_t kMaxAt = kMaxClockMs;
 
 // One command of a script, as live input or the clock would deliver it.
 namespace command {
@@ -104,11 +107,6 @@ using Command = std::variant<command::Seed, command::Random, command::Key, comma
                              command::SetVariable, command::SetElement, command::SetTimer,
                              command::HoldDismiss, command::Dismiss, command::At, command::Expect>;
 
-// The exit statuses of a script or recording that stops at a bad line, and
-// at a check that does not hold.
-inline constexpr int kBadInputStatus = 2;
-inline constexpr int kMismatchStatus = 3;
-
 // A script whose checks fail: the replay differs from what was recorded.
 struct Mismatch : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -122,6 +120,20 @@ std::string RecordingHeader(std::string_view programVersion);
 // a newer format.
 bool CheckHeader(std::string_view line);
 
+// Why `command` has no place in a recording, which a live game wrote (the
+// clock's `advance` and a box's `hold`); nothing for one that has.
+std::optional<std::string> NotInRecording(const Command& command);
+
+// A line as a reader takes it: Parse, and for the first line CheckHeader,
+// with what they throw caught into `error`. The one place a bad line's
+// reason is caught, so that readers of lines stay free of exceptions.
+struct ParsedLine {
+    std::optional<Command> command;
+    bool header = false;  // the first line is a recording's header
+    std::string error;
+};
+ParsedLine ParseLine(std::string_view line, bool first);
+
 // One script line (without its newline) as a command; nothing for a blank or
 // comment-only line. Throws BadInput, with the reason, for a line that is not
 // a command.
@@ -129,12 +141,6 @@ std::optional<Command> Parse(std::string_view line);
 
 // The script line that parses back to `command`.
 std::string Format(const Command& command);
-
-// Reads one script line of at most kMaxLineBytes (the newline not counted).
-// Returns false at the end of input. A longer line sets `tooLong` and is cut
-// there; nothing after it is read. `ended`, if given, says whether the line
-// had its newline.
-bool ReadLine(std::istream& in, std::string& line, bool& tooLong, bool* ended = nullptr);
 
 // The state at virtual time `t` and the texts of the endings since the last
 // line, as one line of JSON without its newline: what the replay prints

@@ -118,12 +118,12 @@ fi
 
 echo
 echo "== The page in headless chromium beside the floor page, turn about"
-NODE_PATH=web/node_modules node bench/web_probe.js --results="$results" \
+NODE_PATH=tests/web/node_modules node bench/web_probe.js --results="$results" \
   "$web_build/web/quendar.html" "$build/bench/floor_page.html"
 if [ -n "$before" ]; then
   echo
   echo "== The page at $before_rev beside the floor page, turn about"
-  prefixed before env NODE_PATH=web/node_modules node bench/web_probe.js --results=@RESULTS@ \
+  prefixed before env NODE_PATH=tests/web/node_modules node bench/web_probe.js --results=@RESULTS@ \
     "$before/web/web/quendar.html" "$build/bench/floor_page.html"
 fi
 

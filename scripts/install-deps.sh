@@ -15,7 +15,7 @@ play=(
 )
 # Emscripten and Node build the page and run the replay tool as WebAssembly;
 # chromium runs the page's tests. The Node packages the tests drive chromium
-# with come from web/package-lock.json.
+# with come from tests/web/package-lock.json.
 web=(
   cmake ninja-build emscripten nodejs
 )
@@ -79,9 +79,9 @@ install_node_packages() {
     *) return 0 ;;
   esac
   # Installed again only when the lock file changed since the last time.
-  if ! cmp -s web/package-lock.json web/node_modules/.installed-lock.json; then
-    (cd web && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
-    cp web/package-lock.json web/node_modules/.installed-lock.json
+  if ! cmp -s tests/web/package-lock.json tests/web/node_modules/.installed-lock.json; then
+    (cd tests/web && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
+    cp tests/web/package-lock.json tests/web/node_modules/.installed-lock.json
   fi
 }
 cd "$(dirname "$0")/.."

@@ -1,166 +1,56 @@
 #include "game_window.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDateTime>
 #include <QEventLoop>
-#include <QFontMetrics>
-#include <QFontMetricsF>
-#include <QGridLayout>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QStyle>
-#include <QTimer>
 #include <QWindow>
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <optional>
+#include <utility>
+
+#include "boxes.h"
+#include "files.h"
 
 namespace quendar {
 
 namespace {
 
-#include "quendar.xpm"
+// Qt's keys that are the game's.
+constexpr std::array<std::pair<int, Key>, 4> kKeyTable{{
+    {Qt::Key_Left, Key::Left},
+    {Qt::Key_Right, Key::Right},
+    {Qt::Key_Return, Key::Enter},
+    {Qt::Key_Enter, Key::Enter},
+}};
 
-// The Windows key codes of the keys the game reads; 0 for the rest.
-unsigned WindowsKeyCode(int key) {
-    switch (key) {
-        case Qt::Key_Left: return 37;
-        case Qt::Key_Right: return 39;
-        case Qt::Key_Return:
-        case Qt::Key_Enter: return 13;
-        default: return 0;
-    }
+std::optional<Key> GameKey(int qtKey) {
+    for (const auto& [qt, key] : kKeyTable)
+        if (qt == qtKey) return key;
+    return std::nullopt;
 }
 
 std::int32_t ClientCoordinate(qreal value) {
     return static_cast<std::int32_t>(std::floor(value));
 }
 
-QRect ToQRect(const Rect& r) {
-    return QRect(r.x, r.y, r.w, r.h);
-}
-
-QColor ToQColor(Rgb rgb) {
-    return QColor(rgb.r, rgb.g, rgb.b);
-}
-
-// How wide a dialog must be for a window manager to show `caption` in full:
-// the caption in a bold title font a point larger than the desktop's, beside
-// four buttons (icon or menu, minimise, maximise, close) about as wide as the
-// title bar is high, and a margin either side.
-int CaptionWidth(const QString& caption) {
-    QFont font = QApplication::font();
-    font.setBold(true);
-    if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() + 1);
-    const QFontMetrics metrics(font);
-    const int button = metrics.height() + 10;
-    return metrics.horizontalAdvance(caption) + 4 * button + 2 * metrics.height();
-}
-
 bool OnWayland() {
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
-// A message box centred on the screen. It can only be placed once its show
-// event has settled its size. A Wayland client cannot place its windows: there
-// the box stays a dialog of the game window and the compositor puts it.
-class CentredMessageBox : public QMessageBox {
-public:
-    using QMessageBox::QMessageBox;
-
-protected:
-    void showEvent(QShowEvent* event) override {
-        // Qt sizes the box for its caption in the game's small font; window
-        // managers draw captions larger and bold beside their buttons. The box
-        // sizes itself to its layout, so the room goes in there.
-        if (auto* grid = qobject_cast<QGridLayout*>(layout()); grid && !widened_) {
-            grid->addItem(new QSpacerItem(CaptionWidth(windowTitle()) -
-                                              grid->contentsMargins().left() -
-                                              grid->contentsMargins().right(),
-                                          0, QSizePolicy::Fixed, QSizePolicy::Fixed),
-                          grid->rowCount(), 0, 1, grid->columnCount());
-            widened_ = true;
-        }
-        QMessageBox::showEvent(event);
-        if (OnWayland()) return;
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen()->availableGeometry().center());
-        move(frame.topLeft());
-    }
-
-private:
-    bool widened_ = false;
-};
-
-// While message boxes are open, keeps input from every box but the newest:
-// modal by hand rather than by Qt, since a window under a Qt modal box never
-// hears the window manager ask it to close, and closing the game ends it at
-// any time. What reaches the game window is the game's to turn down.
-class BoxInputFilter : public QObject {
-public:
-    // While `watching` a recording, the boxes take no input at all: they
-    // close as recorded.
-    BoxInputFilter(QWidget* game, const std::vector<QMessageBox*>& boxes, const bool& watching)
-        : QObject(game), game_(game), boxes_(boxes), watching_(watching) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (boxes_.empty() || !watched->isWidgetType()) return false;
-        QWidget* const window = static_cast<QWidget*>(watched)->window();
-        QMessageBox* const newest = boxes_.back();
-        if (window == newest && !watching_) return false;
-        if (event->type() == QEvent::WindowActivate) {
-            if (window == newest) return false;
-            // The newest box keeps the keyboard.
-            if (newest->isVisible()) newest->activateWindow();
-            return false;
-        }
-        if (window == game_) return false;
-        switch (event->type()) {
-            case QEvent::KeyPress:
-            case QEvent::KeyRelease:
-            case QEvent::ShortcutOverride:
-            case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonRelease:
-            case QEvent::MouseButtonDblClick:
-            case QEvent::MouseMove:
-            case QEvent::Wheel:
-            case QEvent::ContextMenu: return true;
-            case QEvent::Close:
-                // A box under the newest one waits its turn; a watched one
-                // closes as recorded.
-                event->ignore();
-                return true;
-            default: return false;
-        }
-    }
-
-private:
-    QWidget* game_;
-    const std::vector<QMessageBox*>& boxes_;
-    const bool& watching_;
-};
-
 constexpr Qt::WindowStates kFillStates = Qt::WindowMaximized | Qt::WindowFullScreen;
 
 }  // namespace
-
-QIcon GameIcon() {
-    // Read straight from the compiled-in picture: loading it as a file would
-    // look through every image plugin Qt has first.
-    static const QIcon icon(QPixmap::fromImage(QImage(quendar)));
-    return icon;
-}
 
 QString ToQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -172,14 +62,14 @@ QPoint FramePlace(QSize frame, const QRect& available) {
     return QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frame, available).topLeft();
 }
 
-GameWindow::GameWindow(Session session, QWidget* parent)
+GameWindow::GameWindow(Recording recording, QWidget* parent)
     : QWidget(parent),
-      game_(static_cast<Toolkit&>(*this)),
+      session_(static_cast<Platform&>(*this)),
       frame_(kClientRect.w, kClientRect.h, QImage::Format_RGBA8888),
-      boxFilter_(new BoxInputFilter(this, boxes_, watching_)) {
+      boxFilter_(new BoxInputFilter(this, boxes_, session_)) {
     Q_ASSERT(frame_.bytesPerLine() == kClientRect.w * 4);  // the rows Compose writes
     onWayland_ = OnWayland();
-    setWindowTitle(ToQString(kWindowLayout.Caption));
+    setWindowTitle(ToQString(session_.Title()));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -189,7 +79,8 @@ GameWindow::GameWindow(Session session, QWidget* parent)
     // The scene covers the client area; the background shows only where a
     // compositor holds the window larger for a moment.
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, ToQColor(kWindowLayout.Color));
+    palette.setColor(QPalette::Window, QColor(kWindowLayout.Color.r, kWindowLayout.Color.g,
+                                              kWindowLayout.Color.b));
     setPalette(palette);
     setAttribute(Qt::WA_OpaquePaintEvent);
 
@@ -207,41 +98,23 @@ GameWindow::GameWindow(Session session, QWidget* parent)
     // Moves without a button steer the paddle too.
     setMouseTracking(true);
 
-    session_ = std::move(session);
-    clock_.start();
-    if (session_.recordTo) {
-        recorder_.emplace(
-            game_, [this] { return clock_.elapsed(); },
-            [this](std::string_view text) {
-                std::FILE* file = session_.recordTo;
-                if (std::fwrite(text.data(), 1, text.size(), file) == text.size() &&
-                    std::fflush(file) == 0)
-                    return true;
-                std::fprintf(stderr, "quendar: cannot write the recording '%s' after line %ld: %s\n",
-                             qPrintable(session_.file), recorder_->Lines(), std::strerror(errno));
-                status_ = 1;
-                return false;
-            },
-            QUENDAR_VERSION);
-        game_.SetObserver(&*recorder_);
-    }
-    if (session_.play) {
-        watching_ = true;
-        player_.emplace(game_, std::move(*session_.play));
-        playTimer_ = new QTimer(this);
-        playTimer_->setSingleShot(true);
-        playTimer_->setTimerType(Qt::PreciseTimer);
-        connect(playTimer_, &QTimer::timeout, this, &GameWindow::playNext);
-    }
-    buildTimers();
-    game_.Create();
+    // The flight's 20 ms must keep its pace.
+    wake_.setSingleShot(true);
+    wake_.setTimerType(Qt::PreciseTimer);
+    connect(&wake_, &QTimer::timeout, this, &GameWindow::runDue);
+
+    session_.Start(std::move(recording));
     scene_ = SceneOf(form());
-    if (playing()) schedulePlay();
+    settle();
 
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
                                     screen()->availableGeometry()));
 
     if (onWayland_) watchWaylandWindow();
+}
+
+GameWindow::~GameWindow() {
+    if (cursorHidden_) QGuiApplication::restoreOverrideCursor();
 }
 
 // On Wayland the window's own events are watched for two things the
@@ -276,8 +149,8 @@ bool GameWindow::eventFilter(QObject* watched, QEvent* event) {
     // still pointer is no move, as on X11.
     if (event->type() == QEvent::Enter) {
         const QPointF at = static_cast<QEnterEvent*>(event)->position();
-        game_.PointerMove(ClientCoordinate(at.x()), ClientCoordinate(at.y()));
-        sync();
+        session_.PointerMove(ClientCoordinate(at.x()), ClientCoordinate(at.y()));
+        settle();
     }
     // The compositor's answer: a state it has applied.
     if (event->type() == QEvent::WindowStateChange) {
@@ -294,111 +167,63 @@ bool GameWindow::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-GameWindow::~GameWindow() {
-    if (cursorHidden_) QGuiApplication::restoreOverrideCursor();
-}
-
-void GameWindow::buildTimers() {
-    for (const TimerId id : AllOf<TimerId>()) {
-        const Timer& timer = form().TimerOf(id);
-        auto* qtimer = new QTimer(this);
-        qtimer->setInterval(timer.Interval());
-        // The flight and the fast timers must keep their pace; the slow ones
-        // may be batched with other wake-ups.
-        qtimer->setTimerType(timer.Interval() < 1000 ? Qt::PreciseTimer : Qt::CoarseTimer);
-        connect(qtimer, &QTimer::timeout, this, [this, id] {
-            game_.Tick(id);
-            sync();
-            emit timerFired(id);
-        });
-        timers_[IndexOf(id)] = qtimer;
-        // A recording being played brings every tick itself.
-        if (timer.Enabled() && !playing()) qtimer->start();
+void GameWindow::settle() {
+    sync();
+    const std::optional<std::int64_t> due = session_.NextDue();
+    if (!due) {
+        wake_.stop();
+        return;
     }
+    wake_.start(static_cast<int>(std::clamp<std::int64_t>(*due - Now(), 0, 1 << 30)));
 }
 
-QRegion GameWindow::takeChanges() {
-    const Scene now = SceneOf(form());
-    QRegion changed;
-    for (const Change& change : ChangesBetween(scene_, now))
-        changed += QRegion(ToQRect(change.was)) + ToQRect(change.is);
-    scene_ = now;
-    return changed;
+void GameWindow::runDue() {
+    session_.RunDue();
+    settle();
+}
+
+void GameWindow::Ticked(TimerId id) {
+    sync();
+    emit timerFired(id);
 }
 
 void GameWindow::sync() {
     update(takeChanges());
 }
 
-bool GameWindow::timerRunning(TimerId id) const {
-    return timers_.at(IndexOf(id))->isActive();
-}
-
-QFont GameWindow::textFont(const Layer& layer) const {
-    // The stand-in for the layout's font runs a little wider than the label
-    // was made for; its letters close up just enough for the whole line to
-    // show, with a pixel to spare for the last letter's ink.
-    QFont fitted = font();
-    const QString text = ToQString(layer.text);
-    const qreal over = QFontMetricsF(fitted).horizontalAdvance(text) - (layer.textBox.w - 1);
-    if (over > 0 && !text.isEmpty())
-        fitted.setLetterSpacing(QFont::AbsoluteSpacing, -over / text.size());
-    return fitted;
-}
-
-void GameWindow::paintEvent(QPaintEvent* event) {
-    const QRegion client(ToQRect(kClientRect));
-    const QRegion region = event->region();
-    QPainter painter(this);
-    for (const QRect& r : region - client) painter.fillRect(r, palette().window());
-
-    // Composed in logical pixels and scaled nearest-neighbour, so that a
-    // screen of a whole higher ratio shows each pixel as a block of one colour.
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    auto* pixels = reinterpret_cast<std::uint32_t*>(frame_.bits());
-    for (const QRect& r : region & client) {
-        Compose(scene_, pictures_, {r.x(), r.y(), r.width(), r.height()}, pixels);
-        painter.drawImage(r, frame_, r);
-    }
-
-    // The labels' text, at the screen's own density.
-    for (const Layer& layer : scene_) {
-        const QRect clip = ToQRect(layer.clip);
-        if (layer.kind != LayerKind::Text || !region.intersects(clip)) continue;
-        painter.setClipRect(clip);
-        painter.setFont(textFont(layer));
-        painter.setPen(ToQColor(layer.textColor));
-        painter.drawText(ToQRect(layer.textBox), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                         ToQString(layer.text));
-    }
-}
-
 void GameWindow::keyPressEvent(QKeyEvent* event) {
-    if (playing()) return;  // the recording is the player
-    game_.KeyDown(KeyOf(WindowsKeyCode(event->key())));
-    sync();
+    if (const std::optional<Key> key = GameKey(event->key())) {
+        session_.KeyDown(*key);
+        settle();
+    }
 }
 
 void GameWindow::mousePressEvent(QMouseEvent* event) {
-    if (playing()) return;
-    game_.PointerDown(ClientCoordinate(event->position().x()),
-                      ClientCoordinate(event->position().y()));
-    sync();
+    session_.PointerDown(ClientCoordinate(event->position().x()),
+                         ClientCoordinate(event->position().y()));
+    settle();
 }
 
 void GameWindow::mouseMoveEvent(QMouseEvent* event) {
-    if (playing()) return;
-    game_.PointerMove(ClientCoordinate(event->position().x()),
-                      ClientCoordinate(event->position().y()));
-    sync();
+    session_.PointerMove(ClientCoordinate(event->position().x()),
+                         ClientCoordinate(event->position().y()));
+    settle();
+}
+
+int GameWindow::finish(int signal) {
+    if (!finished_) {
+        finished_ = true;
+        wake_.stop();
+        status_ = session_.Close(signal);
+    }
+    return status_;
 }
 
 void GameWindow::closeEvent(QCloseEvent* event) {
     event->accept();
-    finishRecording();
     // Ends every event loop, the message boxes' nested ones included, so the
     // program ends at once.
-    QCoreApplication::exit(0);
+    QCoreApplication::exit(finish());
 }
 
 bool GameWindow::event(QEvent* event) {
@@ -428,15 +253,18 @@ void GameWindow::ShowMessage(std::string_view text) {
     connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
     box.show();
     box.activateWindow();
-    // The recording being played goes on beneath the box.
-    if (playing()) schedulePlay();
+    // The game goes on beneath the box.
+    settle();
     loop.exec();
-    if (dismissing_ > 0) --dismissing_;
     boxes_.erase(std::find(boxes_.begin(), boxes_.end(), &box));
     if (boxes_.empty())
         QCoreApplication::instance()->removeEventFilter(boxFilter_);
     else
         boxes_.back()->activateWindow();  // the keyboard goes to the box beneath
+}
+
+void GameWindow::CloseNewestBox() {
+    if (!boxes_.empty()) boxes_.back()->done(QMessageBox::Ok);
 }
 
 void GameWindow::HideCursor() {
@@ -458,56 +286,12 @@ std::uint32_t GameWindow::ClockSeed() {
     return static_cast<std::uint32_t>(QDateTime::currentMSecsSinceEpoch());
 }
 
-void GameWindow::TimerSwitched(TimerId id, bool enabled) {
-    if (playing()) return;
-    QTimer* timer = timers_.at(IndexOf(id));
-    if (enabled)
-        timer->start();
-    else
-        timer->stop();
+void GameWindow::SetTitle(std::string_view title) {
+    setWindowTitle(ToQString(title));
 }
 
-void GameWindow::finishRecording() {
-    if (recorder_) recorder_->Finish();
-}
-
-// One command of the recording, when its time has come. A command that opens
-// a box runs the next ones from within that box's loop, through this timer.
-void GameWindow::playNext() {
-    const std::optional<std::int64_t> at = player_->NextAt();
-    if (!at) return;
-    // A box just dismissed closes once its loop returns; only then does the
-    // ending go on, and the next command may need that.
-    if (dismissing_ > 0 || *at > clock_.elapsed()) return schedulePlay();
-    try {
-        player_->RunNext([this] {
-            ++dismissing_;
-            boxes_.back()->done(QMessageBox::Ok);
-        });
-    } catch (const BadInput& e) {
-        return stopPlaying(kBadInputStatus, e.what());
-    } catch (const Mismatch& e) {
-        return stopPlaying(kMismatchStatus, e.what());
-    }
-    sync();
-    schedulePlay();
-}
-
-void GameWindow::schedulePlay() {
-    if (status_ != 0) return;
-    if (const std::optional<std::int64_t> at = player_->NextAt())
-        playTimer_->start(static_cast<int>(std::clamp<std::int64_t>(*at - clock_.elapsed(), 0, 1000)));
-    else
-        setWindowTitle(ToQString(kWindowLayout.Caption) + tr(" - the recording has ended"));
-}
-
-void GameWindow::stopPlaying(int status, const std::string& why) {
-    status_ = status;
-    playTimer_->stop();
-    std::fprintf(stderr, "quendar: '%s' line %ld: %s\n", qPrintable(session_.file),
-                 player_->Line(), why.c_str());
-    setWindowTitle(ToQString(kWindowLayout.Caption) + tr(" - the recording stopped at line %1")
-                                                          .arg(player_->Line()));
+void GameWindow::Tell(std::string_view message) {
+    WriteError("quendar: " + std::string(message) + '\n');
 }
 
 }  // namespace quendar

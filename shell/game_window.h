@@ -1,29 +1,25 @@
-// The game's one window, a thin Qt adapter over the core's contract: it gives
-// the game a box, a hidden pointer, a seed and five QTimers, hands it keys,
-// pointer events and ticks, and paints the scene the core builds. It decides
-// no rule of play.
+// The game's one window on Linux, a thin Qt adapter over the core's session:
+// it gives the session a box, a hidden pointer, a clock and a title, passes
+// keys and pointer events in, runs the session when it is due on one timer,
+// and paints the scene the core builds. It decides no rule of play.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFont>
 #include <QIcon>
 #include <QImage>
 #include <QRegion>
+#include <QTimer>
 #include <QWidget>
-#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
-#include <QElapsedTimer>
-#include <cstdio>
-#include <optional>
-
-#include "frontend.h"
-#include "record.h"
+#include "platform.h"
 #include "scene.h"
+#include "session.h"
 
 class QMessageBox;
-class QTimer;
 
 namespace quendar {
 
@@ -37,39 +33,29 @@ QIcon GameIcon();
 // as much of the client area as fits are on screen.
 QPoint FramePlace(QSize frame, const QRect& available);
 
-// What the window does besides being played.
-struct Session {
-    std::FILE* recordTo = nullptr;  // write the game here as it is played
-    std::optional<std::string> play;  // or play this recording instead
-    QString file;                     // the file of either, for messages
-};
-
-class GameWindow : public QWidget, private Toolkit {
+class GameWindow : public QWidget, private Platform {
     Q_OBJECT
 
 public:
-    explicit GameWindow(Session session = {}, QWidget* parent = nullptr);
+    explicit GameWindow(Recording recording = {}, QWidget* parent = nullptr);
     ~GameWindow() override;
 
-    const Game& game() const { return game_; }
-    Game& game() { return game_; }
-    const TForm1& form() const { return game_.Form(); }
+    const Game& game() const { return session_.game(); }
+    Game& game() { return session_.game(); }
+    const TForm1& form() const { return game().Form(); }
     // For tests and tools that set up a scene: change the form, then sync().
-    TForm1& form() { return game_.Form(); }
+    TForm1& form() { return game().Form(); }
 
     // Repaints what changed since the last call: every layer of the scene
     // that differs, at its old place and its new one. Runs after each handler.
     void sync();
 
-    // Whether the Qt timer behind a game timer is counting.
-    bool timerRunning(TimerId id) const;
+    // Whether the game's timer is counting.
+    bool timerRunning(TimerId id) const { return game().Clock().Running(id); }
 
-    // Writes a recording's closing check; nothing is recorded after it.
-    void finishRecording();
-    // 0, or what went wrong with the recording or the playback: 1 for a
-    // recording that could not be written, the replay's statuses for a
-    // recording that could not be played.
-    int status() const { return status_; }
+    // Ends the game as closing the window does (Session::Close), once, and
+    // gives the exit status.
+    int finish(int signal = 0);
 
     // The font a Text layer is drawn in: the window's, its letters closed up
     // where the line would not fit the layer's box.
@@ -90,40 +76,42 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Toolkit
+    // Platform
     void ShowMessage(std::string_view text) override;
+    void CloseNewestBox() override;
     void HideCursor() override;
+    std::int64_t Now() override { return clock_.elapsed(); }
     std::uint32_t ClockSeed() override;
-    void TimerSwitched(TimerId id, bool enabled) override;
+    void SetTitle(std::string_view title) override;
+    void Tell(std::string_view message) override;
+    void Ticked(TimerId id) override;
 
-    void buildTimers();
-    bool playing() const { return watching_; }
-    void playNext();
-    void schedulePlay();
-    void stopPlaying(int status, const std::string& why);
+    // After every event the session took: paint what changed, and wake
+    // when it is next due.
+    void settle();
+    void runDue();
     // Where the scene differs from the one painted last; it becomes the one
     // to paint.
     QRegion takeChanges();
     void watchWaylandWindow();
 
-    Game game_;
+    // First: the session reads it from its start.
+    QElapsedTimer clock_ = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    Session session_;
+    QTimer wake_;  // the one timer: when the session is next due
     Pictures pictures_;
     Scene scene_;   // what is painted, or scheduled to be
     QImage frame_;  // the client area, composed for the parts being painted
-    std::array<QTimer*, kTimerCount> timers_{};
     bool cursorHidden_ = false;
     bool onWayland_ = false;
     bool placed_ = false;
-    bool watching_ = false;            // a recording plays instead of the player
     std::vector<QMessageBox*> boxes_;  // the open message boxes, oldest first
     QObject* boxFilter_;               // keeps input from all but the newest box
-
-    Session session_;
-    QElapsedTimer clock_;  // since the game began, for recordings
-    std::optional<Recorder> recorder_;
-    std::optional<Player> player_;
-    QTimer* playTimer_ = nullptr;
-    int dismissing_ = 0;  // boxes the playback closed whose loops have yet to return
+    bool finished_ = false;
     int status_ = 0;
 };
 

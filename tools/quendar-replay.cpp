@@ -1,78 +1,79 @@
-// quendar-replay [FILE | --help | --version]: plays a script against the game on a virtual clock.
-#include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <string_view>
-#include <system_error>
+// quendar-replay [FILE | - | --help | --version]: plays a script against the
+// game on a virtual clock and prints its state after every command.
+#include <string>
 
+#include "command_line.h"
+#include "files.h"
 #include "replay.h"
+#include "texts.h"
 
 #ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-
-#include <cstdio>
+constexpr quendar::System kSystem = quendar::System::Windows;
+#else
+constexpr quendar::System kSystem = quendar::System::Posix;
 #endif
 
 namespace {
 
-// --help and --version, alone; any other argument keeps its old meaning.
-bool AnswersHelpOrVersion(int argc, char** argv) {
-    if (argc != 2) return false;
-    const std::string_view argument = argv[1];
-    if (argument == "--help")
-        std::cout << "Usage: quendar-replay [FILE]\n"
-                     "\n"
-                     "Plays a script of commands against the game on a virtual clock, read\n"
-                     "from FILE or, without one, from standard input, and prints the game's\n"
-                     "state as one line of JSON after start-up and after every command.\n"
-                     "A recording made by quendar --record is such a script; it checks\n"
-                     "itself as it goes.\n"
-                     "A bad line stops it with exit status 2, a check that does not hold\n"
-                     "with status 3. See quendar-replay(6) for the script language and\n"
-                     "the output.\n"
-                     "\n"
-                     "  --help     print this text and exit\n"
-                     "  --version  print the version and exit\n";
-    else if (argument == "--version")
-        std::cout << "quendar-replay " QUENDAR_VERSION "\n"
-                     "Copyright (c) 2026 the Quendar developers\n"
-                     "Released under the MIT licence.\n";
-    else
-        return false;
-    return true;
+using quendar::Exit;
+using quendar::StatusOf;
+
+// Says `text` on standard output, and whether it all went out.
+int Print(const std::string& text) {
+    auto out = quendar::StandardOutput();
+    if (out->Write(text) && out->Close()) return StatusOf(Exit::Ok);
+    quendar::WriteError("quendar-replay: " + quendar::says::CannotWriteOutput(out->Error()) + '\n');
+    return StatusOf(Exit::WriteFailed);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef _WIN32
-    // Bytes in and out, as everywhere else: in text mode a Ctrl-Z would end
-    // the script, "\r\n" would be folded, and every "\n" written would
-    // become "\r\n".
-    _setmode(_fileno(stdin), _O_BINARY);
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stderr), _O_BINARY);
-#endif
-    std::ios::sync_with_stdio(false);
-    if (AnswersHelpOrVersion(argc, argv)) return 0;
-    if (argc > 2) {
-        std::cerr << "usage: quendar-replay [FILE]\n";
-        return 2;
+    using Do = quendar::CommandLine::Do;
+    quendar::CommandLine line = quendar::ReadCommandLine(
+        quendar::Program::Replay, kSystem, quendar::Arguments(argc, argv));
+    switch (line.what) {
+        case Do::Help:
+            return Print(quendar::HelpText(quendar::Program::Replay, kSystem,
+                                           quendar::HelpLayout::Terminal));
+        case Do::Version: return Print(quendar::VersionText("quendar-replay"));
+        case Do::Refuse:
+            quendar::WriteError("quendar-replay: " + line.text + '\n');
+            return StatusOf(Exit::BadInput);
+        default: break;
     }
-    if (argc == 1) return quendar::replay::Run(std::cin, std::cout, std::cerr);
 
-    const char* path = argv[1];
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        std::cerr << "quendar-replay: cannot read '" << path << "': is a directory\n";
-        return 2;
+    if (line.file == "-" && quendar::ConsoleOfItsOwn()) {
+        // Started from the desktop, in a console of its own: nobody is there
+        // to type a script, so say what the program is, and wait to close.
+        Print(quendar::HelpText(quendar::Program::Replay, kSystem, quendar::HelpLayout::Terminal) +
+              "\nThis program reads a script typed or piped in. Press Enter to close this window.\n");
+        char any;
+        quendar::OpenToRead("-", line.text)->Read(&any, 1);
+        return StatusOf(Exit::Ok);
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        std::cerr << "quendar-replay: cannot open '" << path << "': "
-                  << std::generic_category().message(errno) << '\n';
-        return 2;
+    if (line.file == "-" && quendar::InputIsTerminal())
+        quendar::WriteError("quendar-replay: reading a script from the terminal; end it with " +
+                            std::string(kSystem == quendar::System::Windows ? "Ctrl-Z, Enter" : "Ctrl-D") +
+                            " (see quendar-replay --help)\n");
+    std::string error;
+    const auto in = quendar::OpenToRead(line.file, error);
+    if (!in) {
+        quendar::WriteError("quendar-replay: " +
+                            quendar::says::CannotRead(line.file, error) +
+                            '\n');
+        return StatusOf(Exit::BadInput);
     }
-    return quendar::replay::Run(file, std::cout, std::cerr);
+    quendar::BufferedSink out(quendar::StandardOutput());
+    quendar::replay::Outcome outcome = quendar::replay::Run(*in, &out);
+    // Whatever was printed goes out before what went wrong is said.
+    if (!out.Close() && outcome.status != Exit::WriteFailed) {
+        outcome.status = Exit::WriteFailed;
+        outcome.error = quendar::says::CannotWriteOutput(out.Error());
+    }
+    if (outcome.status == Exit::WriteFailed)
+        quendar::WriteError("quendar-replay: " + outcome.error + '\n');
+    else if (outcome.status != Exit::Ok)
+        quendar::WriteError("line " + std::to_string(outcome.line) + ": " + outcome.error + '\n');
+    return StatusOf(outcome.status);
 }

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "frontend.h"
+#include "game.h"
 
 namespace quendar::web {
 

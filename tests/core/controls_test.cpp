@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "fake_toolkit.h"
-#include "game.h"
+#include "fake_services.h"
+#include "form.h"
 
 namespace quendar::testing {
 namespace {
@@ -32,7 +32,7 @@ TEST_P(Keys, MoveThePaddleAndCarryARestingBall) {
     form.FormKeyDown(c.key, 0);
     EXPECT_EQ(form.Board.Left, c.to);
     EXPECT_EQ(form.Board.Top, 362);
-    const bool arrow = c.key == kKeyLeft || c.key == kKeyRight;
+    const bool arrow = c.key == CodeOf(Key::Left) || c.key == CodeOf(Key::Right);
     // An arrow puts the ball back even when the paddle could not move.
     EXPECT_EQ(form.Ball.Left, arrow ? c.to + 50 : 200);
     EXPECT_EQ(form.Ball.Top, arrow ? 355 : 395);
@@ -41,25 +41,25 @@ TEST_P(Keys, MoveThePaddleAndCarryARestingBall) {
 
 // Both arrows test before moving, so the paddle can end up to 9 pixels
 // beyond either side of the 370-pixel window.
-INSTANTIATE_TEST_SUITE_P(Table, Keys,
-                         ::testing::Values(KeyCase{kKeyRight, 8, 18}, KeyCase{kKeyRight, 264, 274},
-                                           KeyCase{kKeyRight, 265, 265},
-                                           KeyCase{kKeyRight, 274, 274}, KeyCase{kKeyLeft, 8, -2},
-                                           KeyCase{kKeyLeft, -2, -2}, KeyCase{kKeyLeft, 1, -9},
-                                           KeyCase{kKeyLeft, 0, 0}, KeyCase{38, 100, 100},
-                                           KeyCase{40, 100, 100}, KeyCase{0, 100, 100},
-                                           KeyCase{65535, 100, 100}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, Keys,
+    ::testing::Values(KeyCase{CodeOf(Key::Right), 8, 18}, KeyCase{CodeOf(Key::Right), 264, 274},
+                      KeyCase{CodeOf(Key::Right), 265, 265}, KeyCase{CodeOf(Key::Right), 274, 274},
+                      KeyCase{CodeOf(Key::Left), 8, -2}, KeyCase{CodeOf(Key::Left), -2, -2},
+                      KeyCase{CodeOf(Key::Left), 1, -9}, KeyCase{CodeOf(Key::Left), 0, 0},
+                      KeyCase{38, 100, 100}, KeyCase{40, 100, 100}, KeyCase{0, 100, 100},
+                      KeyCase{65535, 100, 100}));
 
 TEST_F(Game, InFlightControlsMoveOnlyThePaddle) {
-    form.FormKeyDown(kKeyEnter, 0);
+    form.FormKeyDown(CodeOf(Key::Enter), 0);
     form.Timer1Timer();
     const Element ball = form.Ball;
     const Variables vars = form.vars;
 
-    form.FormKeyDown(kKeyRight, 0);
+    form.FormKeyDown(CodeOf(Key::Right), 0);
     form.FormMouseMove(0, 200, 300);
-    form.FormKeyDown(kKeyLeft, 0);
-    form.FormKeyDown(kKeyEnter, 0);
+    form.FormKeyDown(CodeOf(Key::Left), 0);
+    form.FormKeyDown(CodeOf(Key::Enter), 0);
     form.FormMouseDown(MouseButton::Right, 0, 10, 10);
 
     EXPECT_EQ(form.Board.Left, 190);

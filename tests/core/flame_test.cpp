@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "fake_toolkit.h"
-#include "game.h"
+#include "fake_services.h"
+#include "form.h"
 
 namespace quendar::testing {
 namespace {

@@ -8,8 +8,8 @@
 #include <limits>
 #include <numbers>
 
-#include "fake_toolkit.h"
-#include "game.h"
+#include "fake_services.h"
+#include "form.h"
 
 namespace quendar::testing {
 namespace {
@@ -410,7 +410,7 @@ class RelaunchFromBelow : public Game, public ::testing::WithParamInterface<Loss
 TEST_P(RelaunchFromBelow, ClimbsBackOrEndsAtOnce) {
     form.Ball.Left = 200;
     form.Ball.Top = GetParam().top;
-    form.FormKeyDown(kKeyEnter, 0);
+    form.FormKeyDown(CodeOf(Key::Enter), 0);
     form.Timer1Timer();
     EXPECT_EQ(form.Ball.Left, 204);
     EXPECT_EQ(form.Ball.Top, GetParam().top - 2);

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "fake_toolkit.h"
+#include "fake_services.h"
 #include "scene.h"
 
 namespace quendar::testing {

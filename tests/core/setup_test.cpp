@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "fake_toolkit.h"
-#include "game.h"
+#include "fake_services.h"
+#include "form.h"
 
 namespace quendar::testing {
 namespace {
@@ -22,7 +22,7 @@ Element StoredElement(ElementId id) {
 }
 
 TEST(Creation, ElementsAndTimersComeFromTheStoredLayout) {
-    FakeToolkit kit;
+    FakeServices kit;
     const TForm1 form(kit);
     for (const ElementId id : AllOf<ElementId>())
         EXPECT_EQ(form.ElementOf(id), StoredElement(id)) << NameOf(id);
@@ -41,7 +41,7 @@ TEST(Creation, ElementsAndTimersComeFromTheStoredLayout) {
 
 // The tables bind each id to its member, its handler and its stored entry.
 TEST(Tables, EachIdNamesItsOwnMemberHandlerAndStoredEntry) {
-    FakeToolkit kit;
+    FakeServices kit;
     TForm1 form(kit);
     const std::pair<ElementId, Element*> elements[] = {
         {ElementId::Board, &form.Board},   {ElementId::Ball, &form.Ball},
@@ -82,7 +82,7 @@ TEST(Tables, EachIdNamesItsOwnMemberHandlerAndStoredEntry) {
 
 // An id past the tables is a programming error, never some timer or element.
 TEST(Tables, AnIdPastTheTablesThrows) {
-    FakeToolkit kit;
+    FakeServices kit;
     TForm1 form(kit);
     EXPECT_THROW(form.TimerOf(TimerId::Count), std::out_of_range);
     EXPECT_THROW(form.TimerOf(static_cast<TimerId>(200)), std::out_of_range);
@@ -92,7 +92,7 @@ TEST(Tables, AnIdPastTheTablesThrows) {
 }
 
 TEST(Creation, FormCreateSeedsHidesThePointerFillsTheBarAndRestsTheBall) {
-    FakeToolkit kit;
+    FakeServices kit;
     TForm1 form(kit);
     form.FormCreate();
     EXPECT_THAT(kit.log, ElementsAre("randomize", "cursor -1"));

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "fake_toolkit.h"
-#include "game.h"
+#include "fake_services.h"
+#include "form.h"
 
 namespace quendar::testing {
 namespace {

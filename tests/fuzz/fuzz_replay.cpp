@@ -6,13 +6,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <optional>
 #include <variant>
 #include <vector>
 
+#include "lines.h"
+#include "memory_files.h"
 #include "replay.h"
 
 namespace {
@@ -41,19 +42,16 @@ struct ScriptLine {
 };
 
 std::vector<ScriptLine> ReadScript(const std::string& script) {
-    std::istringstream in(script);
+    quendar::testing::StringSource in(script);
+    LineReader reader(in);
     std::vector<ScriptLine> lines;
-    std::string text;
-    bool tooLong = false;
-    while (ReadLine(in, text, tooLong)) {
-        ScriptLine& line = lines.emplace_back();
-        try {
-            line.bad = tooLong;
-            if (!tooLong) line.command = Parse(text);
-        } catch (const BadInput&) {
-            line.bad = true;
-        }
-        if (line.bad) break;
+    while (const std::optional<Command> command = reader.Next()) {
+        lines.resize(static_cast<std::size_t>(reader.Line()));
+        lines.back().command = command;
+    }
+    if (!reader.Error().empty()) {
+        lines.resize(static_cast<std::size_t>(reader.Line()));
+        lines.back().bad = true;
     }
     return lines;
 }
@@ -182,6 +180,8 @@ private:
 
 void CheckOutput(const std::vector<ScriptLine>& lines, int status, std::string_view out,
                  std::string_view err) {
+    constexpr int kBadInputStatus = StatusOf(Exit::BadInput);
+    constexpr int kMismatchStatus = StatusOf(Exit::Mismatch);
     if (status != 0 && status != kBadInputStatus && status != kMismatchStatus)
         Fail("exit status", std::to_string(status));
     const bool failed = status != 0;
@@ -207,6 +207,10 @@ void CheckOutput(const std::vector<ScriptLine>& lines, int status, std::string_v
     } else if (!err.empty()) {
         Fail("error text with exit status 0", err);
     }
+    // Whatever the file held, what is said of it is safe to print.
+    for (const char c : err)
+        if ((static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7f)
+            Fail("a control byte in the error", err);
 
     if (!failed && !lines.empty() && lines.back().bad)
         Fail("a bad line went through", std::to_string(lines.size()));
@@ -245,9 +249,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<ScriptLine> lines = ReadScript(script);
     if (VirtualTimeBound(lines) > kVirtualBudgetMs) return -1;  // not worth keeping either
 
-    std::istringstream in(script);
-    std::ostringstream out, err;
-    const int status = replay::Run(in, out, err);
-    CheckOutput(lines, status, out.str(), err.str());
+    quendar::testing::StringSource in(script);
+    std::string out;
+    quendar::testing::StringSink sink(out);
+    const replay::Outcome outcome = replay::Run(in, &sink);
+    // As the tool reports it.
+    const std::string err = outcome.status == Exit::Ok ? std::string()
+                            : "line " + std::to_string(outcome.line) + ": " + outcome.error + "\n";
+    CheckOutput(lines, StatusOf(outcome.status), out, err);
     return 0;
 }

@@ -152,12 +152,28 @@ set(header "# Quendar recording, format 1, quendar 2.0\nhold dismiss\nseed 7\n")
 bad("dismiss\n" "line 1: no message box is open to dismiss")
 bad("at 100\nat 99\n" "line 2: at 99 is before the clock's 100")
 bad("advance 50\nat 49\n" "line 2: at 49 is before the clock's 50")
-bad("at -1\n" "line 1: -1 is out of range (0 to 4611686018427387903)")
+bad("at -1\n" "line 1: -1 is out of range (0 to 2147483647)")
+# The clock stops at 2147483647 ms: time costs the replay work.
+bad("at 2147483648\n" "line 1: 2147483648 is out of range (0 to 2147483647)")
+bad("at 2147483000\nadvance 648\n" "line 2: advance 648 would take the clock past 2147483647 ms, the most a script may run")
+bad("hold 600000\nat 2147000000\nset OriginY 400\nset Angle 90\ntick Timer1\n"
+    "line 5: hold 600000 would take the clock past 2147483647 ms, the most a script may run")
+# What a line holds is quoted safe to print: no terminal control reaches the
+# reader, and a byte-order mark shows.
+string(ASCII 27 esc)
+string(ASCII 7 bel)
+bad("key ${esc}]0;owned${bel}\n" "line 1: '\\x1b]0;owned\\x07' is not a whole decimal number")
+bad("bogus﻿\n" "line 1: unknown command 'bogus\\u{feff}'")
 bad("hold dismiss now\n" "line 1: extra argument 'now'")
 bad("expect\n" "line 1: missing argument to expect")
 bad_recording("# Quendar recording, format 2, quendar 9.0\nhold dismiss\n" 2
               "line 1: recording format 2 is newer than this program reads (1)\n")
 bad_recording("${header}at 50\ntick Tim" 2 "line 5: recording cut off in the middle of a line\n")
+# The clock's and a box's time are a script's, not a recording's.
+bad_recording("${header}at 50\nadvance 50\n" 2
+              "line 5: advance 50 belongs in a script for quendar-replay, not a recording\n")
+bad_recording("${header}hold 0\n" 2
+              "line 4: hold 0 belongs in a script for quendar-replay, not a recording\n")
 bad_recording("${header}at 50\ntick Timer2\nexpect {\"t\":50}\n" 3
               "line 6: the game differs from the recording\n  recorded: {\"t\":50}\n  replayed: {\"t\":50,\"Board\"")
 # Flames land on a paddle as wide as the window every ten seconds, each
@@ -165,8 +181,8 @@ bad_recording("${header}at 50\ntick Timer2\nexpect {\"t\":50}\n" 3
 # dismiss finds none.
 string(REPEAT "advance 10000\n" 60 endings)
 string(REPEAT "dismiss\n" 33 dismisses)
-bad_recording("${header}set Board.Left 0\nset Board.Width 370\n${endings}${dismisses}" 2
-              "line 98: no message box is open to dismiss\n")
+bad_recording("hold dismiss\nseed 7\nset Board.Left 0\nset Board.Width 370\n${endings}${dismisses}" 2
+              "line 97: no message box is open to dismiss\n")
 
 if(failures)
   message(FATAL_ERROR "${failures}")

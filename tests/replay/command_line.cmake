@@ -22,16 +22,22 @@ endfunction()
 file(REMOVE "${WORK_DIR}/no-such.replay")
 execute_process(COMMAND ${EMULATOR} "${TOOL}" "${WORK_DIR}/no-such.replay"
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
-expect("missing file" 2 "" "no-such\\.replay.*No such file or directory\n$")
+expect("missing file" 2 "" "no-such\\.replay.*(No such file or directory|File not found|cannot find the file)\n$")
 
 execute_process(COMMAND ${EMULATOR} "${TOOL}" "${WORK_DIR}"
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
-expect("a directory" 2 "" "is a directory\n$")
+expect("a directory" 2 "" "[Ii]s a (directory|folder)\n$")
+# (Wine hands a program a folder as standard input as an empty file.)
+if(NOT EMULATOR MATCHES "wine")
+  execute_process(COMMAND ${EMULATOR} "${TOOL}" INPUT_FILE "${WORK_DIR}"
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  expect("a directory on standard input" 2 "" "standard input")
+endif()
 
 file(WRITE "${WORK_DIR}/key.replay" "key 13\n")
 execute_process(COMMAND ${EMULATOR} "${TOOL}" "${WORK_DIR}/key.replay" "${WORK_DIR}/key.replay"
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
-expect("two files" 2 "" "usage: quendar-replay \\[FILE\\]\n$")
+expect("two files" 2 "" "unexpected argument .*key\\.replay' \\(see quendar-replay --help\\)\n$")
 
 # Nothing on standard input: just the state after creation.
 file(STRINGS "${FIRST_LINE}" lines LIMIT_COUNT 1)

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -42,7 +42,8 @@ TEST(EngineTest, HeldBoxesStopAtTheBound) {
     struct Depth final : Observer {
         int open = 0, most = 0, opened = 0;
         void Took(const Command&) override {}
-        void BoxOpened(std::string_view) override {
+        void Ended(std::string_view) override {}
+        void BoxOpened() override {
             most = std::max(most, ++open);
             ++opened;
         }
@@ -51,7 +52,7 @@ TEST(EngineTest, HeldBoxesStopAtTheBound) {
     Engine engine;
     engine.game().SetObserver(&depth);
     engine.Apply(command::Hold{kMaxHold});
-    engine.Apply(command::Key{kKeyEnter});
+    engine.Apply(command::Key{CodeOf(quendar::Key::Enter)});
     for (int i = 0; i < 100; ++i) engine.Apply(command::Advance{1000});
     EXPECT_EQ(depth.most, kMaxOpenMessages);
     EXPECT_GT(depth.opened, kMaxOpenMessages);
@@ -67,7 +68,7 @@ TEST(EngineTest, TimersSkippedByAtRunLate) {
     engine.Apply(command::Random{{0}});
     engine.Apply(command::At{1000});
     engine.Apply(command::Advance{0});
-    EXPECT_EQ(engine.Now(), 1000);
+    EXPECT_EQ(engine.Time(), 1000);
     EXPECT_GT(engine.Form().Image1.Left, left);
 }
 
@@ -78,7 +79,7 @@ TEST(CommandTest, FormatAndParseAreInverse) {
     const std::pair<Command, std::string_view> cases[] = {
         {Seed{4294967295u}, "seed 4294967295"},
         {command::Random{{0, 3, 2}}, "random 0 3 2"},
-        {command::Key{kKeyEnter}, "key 13"},
+        {command::Key{CodeOf(quendar::Key::Enter)}, "key 13"},
         {MouseDown{-2147483647 - 1, 2147483647}, "mousedown -2147483648 2147483647"},
         {MouseMove{5, -7}, "mousemove 5 -7"},
         {Tick{TimerId::Timer5}, "tick Timer5"},

@@ -69,7 +69,7 @@ struct Snapshot {
     std::int64_t Now = 0;
 
     explicit Snapshot(const replay::Engine& engine)
-        : Timer1(engine.Form().Timer1.Enabled()), Now(engine.Now()) {
+        : Timer1(engine.Form().Timer1.Enabled()), Now(engine.Time()) {
         for (const ElementId id : AllOf<ElementId>())
             elements[IndexOf(id)] = engine.Form().ElementOf(id);
     }
@@ -89,15 +89,15 @@ public:
 
     const Figures& figures() const { return figures_; }
     const std::string& failure() const { return failure_; }
-    std::int64_t Now() const { return engine_.Now(); }
+    std::int64_t Now() const { return engine_.Time(); }
 
     // Plays until the virtual clock reaches `until` or an invariant breaks.
     bool PlayUntil(std::int64_t until) {
-        while (failure_.empty() && engine_.Now() < until) {
+        while (failure_.empty() && engine_.Time() < until) {
             // Every few minutes the player changes its mind.
-            if (engine_.Now() >= nextMood_) {
+            if (engine_.Time() >= nextMood_) {
                 keeper_ = rng_.Next(2) == 0;
-                nextMood_ = engine_.Now() + 20'000 + rng_.Next(280'000);
+                nextMood_ = engine_.Time() + 20'000 + rng_.Next(280'000);
                 if (rng_.Next(4) == 0) Do(command::Hold{rng_.Next(3) == 0 ? 0 : rng_.Next(5001)});
             }
             if (keeper_)
@@ -120,11 +120,11 @@ private:
     void Fiddle() {
         if (rng_.Next(20) != 0) return;
         switch (rng_.Next(5)) {
-            case 0: Do(command::Key{kKeyLeft}); break;
-            case 1: Do(command::Key{kKeyRight}); break;
+            case 0: Do(command::Key{CodeOf(Key::Left)}); break;
+            case 1: Do(command::Key{CodeOf(Key::Right)}); break;
             case 2:
                 Do(command::Key{rng_.Next(4) == 0 ? static_cast<std::uint16_t>(rng_.Next(65536))
-                                                  : kKeyEnter});
+                                                  : CodeOf(Key::Enter)});
                 break;
             case 3: Do(command::MouseDown{rng_.Next(410) - 20, rng_.Next(430) - 20}); break;
             default: Do(command::MouseMove{rng_.Next(410) - 20, rng_.Next(430) - 20}); break;
@@ -136,7 +136,7 @@ private:
     void Keep() {
         const TForm1& form = engine_.Form();
         if (!form.Timer1.Enabled()) {
-            if (rng_.Next(50) == 0) Do(command::Key{kKeyEnter});
+            if (rng_.Next(50) == 0) Do(command::Key{CodeOf(Key::Enter)});
             return;
         }
         const std::int32_t x = std::clamp(form.Ball.Left - 30, 0, form.ClientWidth - 1);
@@ -147,7 +147,7 @@ private:
                 Do(command::MouseMove{x, y});
                 return;
             }
-        Do(command::Key{form.Board.Left < x ? kKeyRight : kKeyLeft});
+        Do(command::Key{form.Board.Left < x ? CodeOf(Key::Right) : CodeOf(Key::Left)});
     }
 
     void TakeState() {
@@ -175,11 +175,7 @@ private:
 
     void Do(const Command& command) {
         const Snapshot before(engine_);
-        try {
-            engine_.Apply(command);
-        } catch (const BadInput& e) {
-            return Fail(Format(command) + ": " + e.what());
-        }
+        if (!engine_.Apply(command)) return Fail(Format(command) + ": " + engine_.Stopped()->why);
         ++figures_.commands;
         if (const auto* hold = std::get_if<command::Hold>(&command)) hold_ = hold->ms;
         Remember(command);
@@ -212,7 +208,7 @@ private:
         const bool resting = ball.Left == paddle.Left + kBallRestOffset &&
                              ball.Top == paddle.Top - ball.Height;
         const auto* key = std::get_if<command::Key>(&command);
-        const bool arrow = key && (key->code == kKeyLeft || key->code == kKeyRight);
+        const bool arrow = key && (key->code == CodeOf(Key::Left) || key->code == CodeOf(Key::Right));
         const bool paddleMove = arrow || std::holds_alternative<command::MouseMove>(command);
         const auto* advance = std::get_if<command::Advance>(&command);
         if (advance) {
@@ -229,7 +225,7 @@ private:
         } else if (ballMoved) {
             return Fail("the ball moved on '" + Format(command) + "'");
         }
-        const bool launch = (key && key->code == kKeyEnter) ||
+        const bool launch = (key && key->code == CodeOf(Key::Enter)) ||
                             std::holds_alternative<command::MouseDown>(command);
         if (before.Timer1 != after.Timer1 && !advance && !launch)
             return Fail("flight switched on '" + Format(command) + "'");
@@ -251,7 +247,7 @@ private:
     void Fail(const std::string& what) {
         if (!failure_.empty()) return;
         std::ostringstream text;
-        text << "at t=" << engine_.Now() << " ms: " << what << "\nlast commands:\n";
+        text << "at t=" << engine_.Time() << " ms: " << what << "\nlast commands:\n";
         for (const std::string& line : recent_) text << "  " << line << '\n';
         failure_ = text.str();
     }

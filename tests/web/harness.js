@@ -34,7 +34,7 @@ function launchChromium({protocolTimeout = 30000} = {}) {
   try {
     puppeteer = require('puppeteer-core');
   } catch (e) {
-    console.log('FAIL puppeteer-core is missing: run scripts/install-deps.sh test (npm ci in web/)');
+    console.log('FAIL puppeteer-core is missing: run scripts/install-deps.sh test (npm ci in tests/web/)');
     process.exit(1);
   }
   return puppeteer.launch({

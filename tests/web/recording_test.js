@@ -1,5 +1,5 @@
 // The page's recordings, in Debian's chromium (headless) through puppeteer-core:
-//   node recording_test.js PAGE.html REPLAY.js NATIVE_REPLAY QUENDAR X11_CLOSE GOLDEN.replay
+//   node recording_test.js PAGE.html REPLAY.js NATIVE_REPLAY QUENDAR X11_CLOSE GOLDEN.replay LONG_RECORDING
 // - the controls: labelled, below the game area, reached with Tab; keys on
 //   them are theirs, and Enter on Save saves without launching the ball;
 // - a game played in the page with random keys, moves and presses, its boxes
@@ -7,14 +7,17 @@
 //   another: saved with its box open; the file replays with status 0 in the
 //   replay tool built for this machine and in the WebAssembly one under
 //   Node, with the same output;
-// - opened in a fresh page, it plays to its end with every check holding,
-//   the boxes opening as recorded, the player's input going nowhere; the
-//   window (--play) plays it to its end too;
-// - a recording the window makes (--record) and one written by hand play to
-//   their end in the page, one of them dropped on the page;
-// - a damaged recording is refused, naming the file and the line, and the
-//   game goes on; one that does not play as recorded beneath a box stops
-//   there, naming the line.
+// - opened in the page, in place of the game and without reloading, it plays
+//   to its end with every check holding, the boxes opening as recorded, the
+//   player's input going nowhere; the window (--play) plays it to its end
+//   too;
+// - a recording the window makes (--record), one written by hand and one of
+//   four hours play to their end in the page, one of them dropped on it;
+// - recordings that would not play to their end (a damaged line, a check
+//   that fails beneath a box, an empty file, random bytes, a large file
+//   damaged at its very end) are refused before anything plays, naming the
+//   file and the line, the game going on as it was; the large one is read in
+//   slices, with its progress shown and the page's memory kept to a few MB.
 // Prints one line per failed check and exits 1 if any failed.
 'use strict';
 
@@ -24,7 +27,8 @@ const path = require('path');
 const {spawn, spawnSync} = require('child_process');
 const {W, H, CAPTION, check, failed, finish, launchChromium, addTestHooks} = require('./harness');
 
-const [pageFile, wasmReplay, nativeReplay, quendar, x11Close, golden] = process.argv.slice(2);
+const [pageFile, wasmReplay, nativeReplay, quendar, x11Close, golden, longRecording] =
+  process.argv.slice(2);
 const url = 'file://' + path.resolve(pageFile);
 const windowScript = path.join(__dirname, 'window.sh');
 const PLAY_MS = 25000;  // of random play
@@ -88,7 +92,7 @@ async function saving(browser, save) {
 }
 
 // Opens a recording in `page` with the file picker, or by dropping it on the
-// page; a good one reloads the page to show it.
+// page; a good one is checked, then shown in place of the game.
 async function openRecording(page, file, how = 'picker') {
   if (how === 'picker') {
     const input = await page.$('#recording-file');
@@ -104,11 +108,13 @@ async function openRecording(page, file, how = 'picker') {
 
 // Plays `file` in `page` to its end; returns the most boxes seen open at once.
 async function playsToEnd(page, file, how, poke = false) {
-  await Promise.all([page.waitForNavigation({timeout: 30000}), openRecording(page, file, how)]);
-  await ready(page);
   const name = path.basename(file);
-  check(`${name}: the page says it plays it`, (await page.status()).startsWith(`Playing back ${name}`),
-        await page.status());
+  await page.evaluate(() => { window.sameDocument = true; });
+  await openRecording(page, file, how);
+  await waitUntil(async () => (await page.status()).startsWith(`Playing back ${name}`),
+                  `${name} to be checked and played`, 30000);
+  check(`${name} plays in the same page`, await page.evaluate(() => window.sameDocument === true &&
+                                                              Module.quendarRecording.watching));
   const lastAt = Math.max(0, ...[...fs.readFileSync(file, 'utf8').matchAll(/^at (\d+)$/gm)].map(m => Number(m[1])));
   const end = Date.now() + lastAt + 20000;
   let most = 0, title = '';
@@ -306,39 +312,99 @@ function expectsBeneathABox(file, output) {
   return found;
 }
 
+// Memory the page's WebAssembly holds, in bytes.
+const heap = page => page.evaluate(() => HEAP8.length);
+
+// refused(page, file, line, why): opening `file` is refused before anything
+// plays, naming it and the line, and the game in the page goes on as it was.
+async function refused(page, file, line, why, how = 'picker') {
+  const name = path.basename(file);
+  await page.evaluate(() => { window.sameDocument = true; });
+  const board = await page.get('Board.Left');
+  await openRecording(page, file, how);
+  await waitUntil(async () => (await page.status()).startsWith('Cannot play'), `${name} refused`, 60000);
+  const said = await page.status();
+  check(`${name} is refused, naming the file and line`,
+        said.startsWith(`Cannot play '${name}' line ${line}: `) && why.test(said), said);
+  check(`${name}: the game goes on as it was`,
+        await page.evaluate(() => window.sameDocument === true && !Module.quendarRecording.watching) &&
+        await page.get('Board.Left') === board && (await page.title()) === CAPTION, await page.title());
+  await page.keyboard.press('ArrowRight');
+  await waitUntil(async () => await page.get('Board.Left') === board + 10, `the game to take keys after ${name}`);
+  await page.keyboard.press('ArrowLeft');
+}
+
 async function testBadRecordings(browser, file, output) {
-  // A bad line: refused before anything plays, the game going on.
+  const page = await open(browser);
   const damaged = variant(file, 'damaged.replay', lines => {
     lines[9] = 'tick Timer9';
     return lines;
   });
-  const page = await open(browser);
-  await page.evaluate(() => { window.sameDocument = true; });
-  await openRecording(page, damaged, 'drop');
-  await waitUntil(async () => (await page.status()).startsWith('Cannot play'), 'the refusal');
-  check('a damaged recording is refused, naming the file and line',
-        /^Cannot play damaged\.replay line 10: .*Timer9/.test(await page.status()), await page.status());
-  check('a refused recording leaves the game as it was',
-        await page.evaluate(() => window.sameDocument === true && !Module.quendarRecording.watching));
+  await refused(page, damaged, 10, /unknown timer 'Timer9'/, 'drop');
 
-  // A check that fails beneath a box: the playback stops there.
+  // A check that fails beneath a box: the whole recording is run first, so
+  // it is refused there too, before anything plays.
   const beneath = expectsBeneathABox(file, output);
-  if (!check('the recording has a check beneath a box', beneath.length > 0)) return;
-  const line = beneath[0];
-  const desync = variant(file, 'desync.replay', lines => {
-    lines[line - 1] = lines[line - 1].replace('{"t":', '{"t":1');
-    return lines.slice(0, line).concat('');
+  if (check('the recording has a check beneath a box', beneath.length > 0)) {
+    const line = beneath[0];
+    const desync = variant(file, 'desync.replay', lines => {
+      lines[line - 1] = lines[line - 1].replace('{"t":', '{"t":1');
+      return lines;
+    });
+    await refused(page, desync, line, /the game differs from the recording/);
+  }
+  fs.writeFileSync(path.join(work, 'empty.replay'), '');
+  await refused(page, path.join(work, 'empty.replay'), 1, /empty, not a Quendar recording/);
+  const noise = path.join(work, 'noise.replay');
+  let bits = 12345;
+  fs.writeFileSync(noise, Buffer.from(Array.from({length: 1 << 20}, () => (bits = (bits * 1103515245 + 12345) & 0x7fffffff) >> 16 & 255)));
+  await refused(page, noise, 1, /not a Quendar recording|line longer than|NUL byte/);
+
+  // Twenty megabytes that read well to their last line: read in slices, the
+  // progress shown, and refused at that line with the page's memory as it was.
+  const large = path.join(work, 'large.replay');
+  const comment = '#' + 'x'.repeat(99) + '\n';
+  const count = Math.floor((20 << 20) / comment.length);
+  fs.writeFileSync(large, '# Quendar recording, format 1, quendar 2.0\nhold dismiss\n' +
+                   comment.repeat(count) + 'tick Timer9\n');
+  const before = await heap(page);
+  await page.evaluate(() => {
+    window.progress = [];
+    new MutationObserver(() => window.progress.push(document.getElementById('recording-status').textContent))
+      .observe(document.getElementById('recording-status'), {childList: true, characterData: true, subtree: true});
   });
-  await Promise.all([page.waitForNavigation({timeout: 30000}), openRecording(page, desync)]);
-  await ready(page);
-  await waitUntil(async () => /stopped/.test(await page.title()), 'the playback to stop', 30000);
-  check('a desynchronised recording stops at its line',
-        (await page.title()) === `${CAPTION} - the recording stopped at line ${line}`, await page.title());
-  check('the page says where and why it stopped',
-        (await page.status()).startsWith(`desync.replay stopped at line ${line}: the game differs`),
-        await page.status());
-  check('it stopped beneath the box', await page.get('boxes') > 0);
+  await refused(page, large, count + 3, /unknown timer 'Timer9'/);
+  const progress = await page.evaluate(() => window.progress.filter(t => t.startsWith('Checking')));
+  check('a large recording is checked in slices, with its progress shown',
+        new Set(progress).size >= 3, progress.slice(0, 5).join(' | '));
+  const grown = (await heap(page)) - before;
+  check('a large recording leaves the page\'s memory as it was', grown <= 4 << 20, `grew ${grown} bytes`);
   await page.close();
+}
+
+// A recording of four hours opens in the page, checked whole and shown from
+// its start, in the page's memory of a few MB.
+async function testLongRecording(browser) {
+  const file = path.join(work, 'four-hours.replay');
+  const made = spawnSync(longRecording, ['4', file, '11'], {encoding: 'utf8'});
+  if (!check('a four-hour recording is made', made.status === 0, made.stderr)) return;
+  const page = await open(browser);
+  const before = await heap(page);
+  await playsToStart(page, file);
+  const grown = (await heap(page)) - before;
+  check('the four-hour recording plays in the page\'s memory', grown <= 4 << 20, `grew ${grown} bytes`);
+  await page.close();
+}
+
+async function playsToStart(page, file) {
+  const name = path.basename(file);
+  await openRecording(page, file);
+  await waitUntil(async () => (await page.status()).startsWith(`Playing back ${name}`),
+                  `${name} to be checked and played`, 60000);
+  const skull = await page.get('Image1.Left');
+  await waitUntil(async () => await page.get('Image1.Left') !== skull, `${name}'s skull to move`);
+  check(`${name} plays in the page`, (await page.title()) === `${CAPTION} - playing back ${name}`,
+        await page.title());
 }
 
 (async () => {
@@ -366,6 +432,7 @@ async function testBadRecordings(browser, file, output) {
     await playsToEnd(page, golden, 'picker');
     await page.close();
     await testBadRecordings(browser, recorded, output);
+    await testLongRecording(browser);
   } catch (e) {
     check('the test ran', false, e.stack);
   } finally {

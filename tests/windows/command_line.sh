@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# quendar.exe's command line under Wine with no display at all: --help and
-# --version answer on standard output; anything else is refused with one
-# line on standard error and status 2, before any window is tried; and so is
-# a test script with a bad line.
+# quendar.exe's command line under Wine with no display at all: --help (or
+# /?, as Windows users ask) and --version answer on standard output; anything
+# else is refused with one line on standard error and status 2, before any
+# window is tried; and so is a file it cannot show, and a test script with a
+# bad line.
 #
 # usage: command_line.sh WINE_RUN QUENDAR_EXE VERSION
 set -uo pipefail
@@ -16,12 +17,13 @@ run_program() { timeout 60 "$wine_run" "$exe" "$@"; }
 shown_as=quendar.exe
 
 refused() { echo "quendar: unexpected argument '$1' (see quendar --help)"; }
-expect 0 "Usage: quendar [--help | --version | --record FILE | --play FILE]" "" -- --help
+expect 0 "Usage: quendar [--record FILE | --play FILE | FILE]" "" -- --help
+expect 0 "Usage: quendar [--record FILE | --play FILE | FILE]" "" -- '/?'
 expect 0 "quendar $version" "" -- --version
 expect 2 "" "$(refused --bogus)" -- --bogus
-expect 2 "" "$(refused file.txt)" -- file.txt
+expect 2 "" "quendar: cannot read 'no-such.replay': File not found" -- no-such.replay
 expect 2 "" "$(refused --version)" -- --help --version
-expect 2 "" "quendar: --record needs a file (see quendar --help)" -- --record
+expect 2 "" "quendar: --record needs a FILE (see quendar --help)" -- --record
 expect 2 "" "$(refused two.txt)" -- --play one.txt two.txt
 
 printf 'set Timer2.Enabled 0\nset Nothing 1\n' >"$work/bad.txt"

@@ -56,7 +56,7 @@ xdotool windowactivate --sync "$wid"
 xdotool key Left Left Return
 ended=
 for _ in $(seq 600); do
-  case $(xprop -id "$wid" WM_NAME 2>/dev/null) in *"(end of the recording)"*) ended=yes; break ;; esac
+  case $(xprop -id "$wid" WM_NAME 2>/dev/null) in *" - the recording has ended"*) ended=yes; break ;; esac
   sleep 0.1
 done
 [ -n "$ended" ] || fail "the playback did not end within a minute"
@@ -68,7 +68,7 @@ play_fails() {
   local status=0
   timeout 60 "$wine_run" "$QUENDAR_EXE" --play "Z:$work/bad.replay" >"$work/out" 2>"$work/err" || status=$?
   [ "$status" = "$1" ] || fail "playing a bad recording: status $status, wanted $1 ($(cat "$work/err"))"
-  grep -q "^quendar: Z:$work/bad.replay line $2" "$work/err" ||
+  grep -qF "quendar: 'Z:$work/bad.replay' line $2" "$work/err" ||
     fail "playing a bad recording: said '$(cat "$work/err")', wanted line $2"
 }
 # A check soon after the start, with the paddle elsewhere.

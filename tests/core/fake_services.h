@@ -1,6 +1,6 @@
-// A toolkit for driving the game by hand: it records what the game asks of
-// it, hands out scripted random numbers, and lets a test act while a message
-// box is open, as a real event loop would.
+// The services the rules ask for, faked for driving them by hand: it records
+// what the rules ask of it, hands out scripted random numbers, and lets a
+// test act while a message box is open, as a real event loop would.
 #pragma once
 
 #include <gmock/gmock.h>
@@ -15,11 +15,11 @@
 #include <string_view>
 #include <vector>
 
-#include "game.h"
+#include "form.h"
 
 namespace quendar::testing {
 
-class FakeToolkit final : public Services {
+class FakeServices final : public Services {
 public:
     // Every call, in order: "message <text>", "box closed", "randomize",
     // "random", "cursor <n>", "timer<n> on|off".
@@ -69,7 +69,7 @@ public:
 // A form that has run FormCreate, with a clean log.
 class Game : public ::testing::Test {
 protected:
-    FakeToolkit kit;
+    FakeServices kit;
     TForm1 form{kit};
 
     void SetUp() override {
