@@ -9,7 +9,9 @@
 # - the game's launcher is the default application for the type;
 # - in a private X server with a window manager, the desktop's own openers
 #   (gio open, xdg-open) start the game playing the recording, and it plays
-#   to its end with every check holding; so does `quendar file://URI`.
+#   to its end with every check holding; so does `quendar file://URI`;
+# - a damaged recording opened so, with no terminal to tell, is refused in a
+#   box, with the words `quendar --play` has for it.
 #
 # usage: open_test.sh DEB_DIR X11_CLOSE APP_ID TYPE VERSION
 set -euo pipefail
@@ -77,11 +79,12 @@ echo "a recording is $type, by its name and by its first line; $app_id.desktop o
 start_xvfb -screen 0 1280x1024x24 || fail "no X server"
 start_openbox
 
-# opened HOW COMMAND...: runs the command that opens the recording; the game
-# started by it must play it to its end, which its title then says.
+# opened HOW NAME COMMAND...: runs the command that opens the recording
+# NAME; the game started by it must play it to its end, its title naming it
+# and then saying it has ended.
 opened() {
-  local how=$1
-  shift
+  local how=$1 name=$2
+  shift 2
   "$@" >"$work/game.log" 2>&1 &
   local opener=$!
   wid=$(timeout 20 xdotool search --sync --onlyvisible --name "^${game_title}" 2>/dev/null | head -n 1) ||
@@ -90,6 +93,14 @@ opened() {
   game_pid=$(xdotool getwindowpid "$wid")
   [ "$(readlink "/proc/$game_pid/exe")" = "$root/usr/games/quendar" ] ||
     fail "$how: the window is not the installed game's but $(readlink "/proc/$game_pid/exe")"
+  # The title names the recording as it plays, and then says it has ended.
+  local titled= title=
+  for _ in $(seq 200); do
+    title=$(xdotool getwindowname "$wid" 2>/dev/null || true)
+    [ "$title" = "$game_title - playing back $name" ] && titled=yes && break
+    sleep 0.05
+  done
+  [ -n "$titled" ] || fail "$how: the title '$title' does not name the recording it plays"
   await_playback 300
   "$x11_close" --wm "$wid" || fail "$how: could not close the window"
   for _ in $(seq 100); do
@@ -103,7 +114,26 @@ opened() {
 }
 
 cp "$recording" "$work/a game.replay"
-opened "gio open" gio open "$work/a game.replay"
-opened "xdg-open, renamed without its extension" xdg-open "$work/renamed"
-opened "a file:// URI" quendar "file://${work// /%20}/a%20game.replay"
+opened "gio open" "a game.replay" gio open "$work/a game.replay"
+opened "xdg-open, renamed without its extension" renamed xdg-open "$work/renamed"
+opened "a file:// URI" "a game.replay" quendar "file://${work// /%20}/a%20game.replay"
+
+head -n 2 "$recording" >"$work/damaged.replay"
+echo "tick Timer9" >>"$work/damaged.replay"
+said=$(quendar --play "$work/damaged.replay" 2>&1 </dev/null) && fail "--play took a damaged recording"
+gio open "$work/damaged.replay" >"$work/game.log" 2>&1 </dev/null &
+box=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quendar$' 2>/dev/null | head -n 1) ||
+  fail "a damaged recording: no box within 20 s"
+game_pid=$(xdotool getwindowpid "$box")
+xdotool search --onlyvisible --name "^$game_title" >/dev/null 2>&1 &&
+  fail "a damaged recording: the game window opened"
+xdotool windowactivate --sync "$box" key Return
+for _ in $(seq 100); do
+  kill -0 "$game_pid" 2>/dev/null || break
+  sleep 0.05
+done
+kill -0 "$game_pid" 2>/dev/null && fail "a damaged recording: the game still runs 5 s after its box was closed"
+game_pid=
+grep -qxF "$said" "$work/game.log" || fail "a damaged recording: the game said '$(cat "$work/game.log")', not '$said'"
+echo "a damaged recording: refused in a box, saying '$said'"
 echo "PASS: recognised, and opened from the desktop"

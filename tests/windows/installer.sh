@@ -140,15 +140,15 @@ done
 [[ $got == *"$want" ]] || fail "opening a recording ran '$got', wanted ...'$want'"
 echo "opening a recording runs the installed quendar.exe with its path"
 open_window "^$game_title"
-ended=
-for _ in $(seq 600); do
-  case $(xdotool getwindowname "$wid" 2>/dev/null) in
-    *"(end of the recording)") ended=yes && break ;;
-  esac
-  kill -0 "$game_pid" 2>/dev/null || fail "the game ended during the playback"
-  sleep 0.1
+# The title names the recording as it plays, and then says it has ended.
+titled= title=
+for _ in $(seq 200); do
+  title=$(xdotool getwindowname "$wid" 2>/dev/null || true)
+  [ "$title" = "$game_title - playing back a game.replay" ] && titled=yes && break
+  sleep 0.05
 done
-[ -n "$ended" ] || fail "the playback did not end within a minute ($(xdotool getwindowname "$wid"))"
+[ -n "$titled" ] || fail "the title '$title' does not name the recording it plays"
+await_playback 600
 close_game "a finished playback"
 echo "the recording played to its end in the window"
 
