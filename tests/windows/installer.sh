@@ -163,10 +163,13 @@ snapshot after
 installer_own='^(\./drive_c/windows/Installer|\./drive_c/users/[^/]*/AppData/Roaming/Microsoft/Installer)$'
 installer_own+='|^system \[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Installer\\\\(UpgradeCodes|UserData\\\\[^\\]*\\\\(Components|Products))\]$'
 installer_own+='|^user \[Software\\\\Microsoft\\\\Installer\\\\(Features|Products|UpgradeCodes)\]$'
+# Wine's own device tree, which it writes again for the display at every
+# session, may differ too; an installer has nothing to do there.
+wine_own='^system \[(System\\\\CurrentControlSet\\\\(Control\\\\(Class|DeviceClasses|Video)|Enum)|Hardware)\\\\'
 left=()
 while IFS= read -r line; do
   case $line in "< "* | "> "*) ;; *) continue ;; esac
-  [[ ${line:2} =~ $installer_own ]] || left+=("$line")
+  [[ ${line:2} =~ $installer_own || ${line:2} =~ $wine_own ]] || left+=("$line")
 done < <(diff "$work/before.files" "$work/after.files" || true; diff "$work/before.reg" "$work/after.reg" || true)
 [ ${#left[@]} = 0 ] || fail "the prefix differs after uninstalling (< before, > after):
 $(printf '%s\n' "${left[@]}" | head -n 40)"
