@@ -142,15 +142,17 @@ std::string Wrap(std::string_view text, int width, std::string_view indent) {
 std::string Render(const std::vector<Row>& rows, HelpLayout layout) {
     std::string out;
     for (const Row& row : rows) {
-        if (layout == HelpLayout::Box) {
-            if (!row.term.empty()) out += std::string(row.term) + "   ";
-            out += std::string(row.text) + '\n';
-            if (row.term.empty()) out += '\n';
-            continue;
-        }
+        // A paragraph apart from what is around it, but for a heading (it
+        // ends in a colon) right above its rows.
         if (row.term.empty()) {
             if (!out.empty() && !out.ends_with("\n\n")) out += '\n';
-            out += Wrap(row.text, kColumns, "") + (row.text.ends_with(':') ? "" : "\n");
+            out += layout == HelpLayout::Box ? std::string(row.text) + '\n'
+                                             : Wrap(row.text, kColumns, "");
+            if (!row.text.ends_with(':')) out += '\n';
+            continue;
+        }
+        if (layout == HelpLayout::Box) {
+            out += std::string(row.term) + "   " + std::string(row.text) + '\n';
             continue;
         }
         std::string term = "  " + std::string(row.term);

@@ -136,7 +136,11 @@ std::optional<std::string> Environment(std::string_view name) {
     return Narrowed(value);
 }
 
-bool InputIsTerminal() { return GetFileType(GetStdHandle(STD_INPUT_HANDLE)) == FILE_TYPE_CHAR; }
+// A console, not any character device (NUL is one too).
+bool InputIsTerminal() {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+}
 
 bool ConsoleOfItsOwn() {
     DWORD processes[2];

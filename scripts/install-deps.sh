@@ -33,6 +33,8 @@ test=(
   openbox gdb
   # sanitizers and fuzzing
   clang libclang-rt-14-dev
+  # a program's peak memory, for the hostile-input tests (GNU time's %M)
+  time
   # desktop integration checks; a recording opened as a desktop opens it: the
   # file types' database, xdg-utils and the mimetype command it asks on a
   # plain desktop, and GNOME's gio

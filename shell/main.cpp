@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -47,6 +48,8 @@ int Refuse(const CommandLine& line, const quendar::Opened& opened, int& argc, ch
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // Past a file-size limit the recording's write fails, trimmed and told; not a kill.
+    std::signal(SIGXFSZ, SIG_IGN);
     using Do = CommandLine::Do;
     const CommandLine line = quendar::ReadCommandLine(quendar::Program::Game, quendar::System::Posix,
                                                       quendar::Arguments(argc, argv));

@@ -1,5 +1,6 @@
 // quendar-replay [FILE | - | --help | --version]: plays a script against the
 // game on a virtual clock and prints its state after every command.
+#include <csignal>
 #include <string>
 
 #include "command_line.h"
@@ -29,6 +30,11 @@ int Print(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifndef _WIN32
+    // Past a file-size limit the write fails and is said, rather than the
+    // signal ending the program with part of a line written.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     using Do = quendar::CommandLine::Do;
     quendar::CommandLine line = quendar::ReadCommandLine(
         quendar::Program::Replay, kSystem, quendar::Arguments(argc, argv));
@@ -47,7 +53,7 @@ int main(int argc, char** argv) {
         // Started from the desktop, in a console of its own: nobody is there
         // to type a script, so say what the program is, and wait to close.
         Print(quendar::HelpText(quendar::Program::Replay, kSystem, quendar::HelpLayout::Terminal) +
-              "\nThis program reads a script typed or piped in. Press Enter to close this window.\n");
+              "\nThis program reads a script typed or piped in.\nPress Enter to close this window.\n");
         char any;
         quendar::OpenToRead("-", line.text)->Read(&any, 1);
         return StatusOf(Exit::Ok);

@@ -53,7 +53,11 @@ bool Box::Open(HINSTANCE instance, HWND owner, HWND neighbour, std::string_view 
     HGDIOBJ old = SelectObject(dc, font);
     textRect = {0, 0, std::min(widest, px(480)), 0};
     DrawTextW(dc, text.c_str(), -1, &textRect, DT_CALCRECT | kTextFormat);
-    if (textRect.right > widest) {
+    // A word too long for the work area, or a text too tall for it (the help
+    // at a high density on a small screen): as wide as the work area allows.
+    const int tallest =
+        (area.bottom - area.top) - (frameOnly.bottom - frameOnly.top) - 3 * margin - buttonHeight;
+    if (textRect.right > widest || textRect.bottom > tallest) {
         textRect = {0, 0, widest, 0};
         DrawTextW(dc, text.c_str(), -1, &textRect, DT_CALCRECT | kTextFormat);
     }
@@ -91,6 +95,13 @@ bool Box::Open(HINSTANCE instance, HWND owner, HWND neighbour, std::string_view 
                          (width - buttonWidth) / 2, height - margin - buttonHeight, buttonWidth,
                          buttonHeight, hwnd, reinterpret_cast<HMENU>(IDOK), instance, nullptr);
     SendMessageW(ok, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    // The words in a static control, as in the system's own boxes, so that a
+    // screen reader reads them out; it wraps them as measured above.
+    const HWND words = CreateWindowExW(
+        0, L"STATIC", text.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL,
+        textRect.left, textRect.top, textRect.right - textRect.left, textRect.bottom - textRect.top,
+        hwnd, nullptr, instance, nullptr);
+    SendMessageW(words, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     return true;
 }
 
@@ -121,18 +132,6 @@ LRESULT CALLBACK BoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
                 return TRUE;
             }
             break;
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(hwnd, &ps);
-            HGDIOBJ old = SelectObject(dc, box->font);
-            SetBkMode(dc, TRANSPARENT);
-            SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-            RECT area = box->textRect;
-            DrawTextW(dc, box->text.c_str(), -1, &area, kTextFormat);
-            SelectObject(dc, old);
-            EndPaint(hwnd, &ps);
-            return 0;
-        }
         default: break;
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);

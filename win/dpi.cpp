@@ -83,6 +83,14 @@ POINT CentredIn(const RECT& area, SIZE size) {
     return {area.left + (width - size.cx) / 2, area.top + (height - size.cy) / 2};
 }
 
+POINT WithinArea(const RECT& area, POINT at, SIZE size) {
+    // The right and bottom edges first, so that the title bar stays on
+    // screen when the window is larger than the area.
+    at.x = std::max(area.left, std::min(at.x, area.right - size.cx));
+    at.y = std::max(area.top, std::min(at.y, area.bottom - size.cy));
+    return at;
+}
+
 int ScaleOf(UINT dpi) {
     return std::max(1, static_cast<int>((dpi + 48) / 96));
 }
@@ -94,8 +102,10 @@ SIZE GameWindow::FrameSize(int scale, UINT dpi) const {
 
 // The scale for the monitor the window is on (or is about to be on:
 // `suggested`, as Windows puts it at a new density): the density's own,
-// or the largest below it whose window fits the work area, 1 at the least;
-// the window centred on the work area when first placed.
+// or the largest below it whose window fits the work area, 1 at the least.
+// The window is centred on the work area when first placed; after that it
+// stays where it is, moved only as far as it takes to be all on the work
+// area (not while the player drags it: it stays under the pointer).
 void GameWindow::FitToMonitor(UINT dpi, const RECT* suggested) {
     RECT place{};
     if (suggested)
@@ -112,8 +122,25 @@ void GameWindow::FitToMonitor(UINT dpi, const RECT* suggested) {
     dpi_ = dpi;
     SetScale(scale);
     const SIZE frame = FrameSize(scale, dpi);
-    const POINT at = suggested ? POINT{suggested->left, suggested->top} : CentredIn(area, frame);
+    const POINT corner{place.left, place.top};
+    const POINT at = !suggested ? CentredIn(area, frame)
+                     : moving_  ? corner
+                                : WithinArea(area, corner, frame);
+    // Known before the window moves, which tells Refit so.
+    const RECT fitted{at.x, at.y, at.x + frame.cx, at.y + frame.cy};
+    monitor_ = MonitorFromRect(&fitted, MONITOR_DEFAULTTONEAREST);
     SetWindowPos(hwnd_, nullptr, at.x, at.y, frame.cx, frame.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The window went to another monitor, or its monitor changed: the scale that
+// fits where it is now.
+void GameWindow::Refit(bool evenOnTheSameMonitor) {
+    if (!monitor_ || moving_ || IsIconic(hwnd_)) return;
+    if (!evenOnTheSameMonitor && MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST) == monitor_)
+        return;
+    RECT place{};
+    GetWindowRect(hwnd_, &place);
+    FitToMonitor(DpiOf(hwnd_), &place);
 }
 
 }  // namespace quendar::win

@@ -25,6 +25,9 @@ RECT WorkAreaOf(const RECT& place);
 // Where a window of `size` goes centred in `area`; one larger than the area
 // goes to its top-left corner, title bar on screen.
 POINT CentredIn(const RECT& area, SIZE size);
+// Where a window of `size` at `at` goes to be all in `area`: moved no
+// further than it must, and to the top-left corner if it is larger.
+POINT WithinArea(const RECT& area, POINT at, SIZE size);
 // The scale a density asks for: 1.5 rounds to 2, 1.25 to 1.
 int ScaleOf(UINT dpi);
 

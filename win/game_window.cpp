@@ -227,13 +227,18 @@ LRESULT GameWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_DPICHANGED:
             FitToMonitor(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
             return 0;
-        case WM_EXITSIZEMOVE: {
-            // Moved to a monitor of another size: the scale that fits it.
-            RECT place{};
-            GetWindowRect(hwnd_, &place);
-            FitToMonitor(dpi_, &place);
+        // Moved to a monitor of another size, however it was moved (a drag,
+        // the keyboard, another program): the scale that fits it, once the
+        // window is put down. A change of the monitors refits it wherever it is.
+        case WM_ENTERSIZEMOVE: moving_ = true; break;
+        case WM_EXITSIZEMOVE:
+            moving_ = false;
+            Refit(false);
             break;
-        }
+        case WM_WINDOWPOSCHANGED:
+            if (!(reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_NOMOVE)) Refit(false);
+            break;
+        case WM_DISPLAYCHANGE: Refit(true); break;
         case WM_CLOSE:
         case WM_ENDSESSION:
             if (message == WM_ENDSESSION && !wParam) break;

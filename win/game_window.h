@@ -71,6 +71,7 @@ private:
 
     // dpi.cpp: the scale that fits the monitor the window is on.
     void FitToMonitor(UINT dpi, const RECT* suggested);
+    void Refit(bool evenOnTheSameMonitor);
     SIZE FrameSize(int scale, UINT dpi) const;
 
     HINSTANCE instance_;
@@ -82,6 +83,8 @@ private:
     Scene painted_;  // as last invalidated
 
     UINT dpi_ = 96;
+    HMONITOR monitor_ = nullptr;        // the one the window was last fitted to
+    bool moving_ = false;               // the player is dragging it
     int scale_ = 1;                     // device pixels a client pixel, a whole number
     std::vector<std::uint32_t> frame_;  // the client area, RGBA, one client pixel each
     HDC memory_ = nullptr;              // the device pixels, painted then copied

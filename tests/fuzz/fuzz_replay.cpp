@@ -59,19 +59,26 @@ std::vector<ScriptLine> ReadScript(const std::string& script) {
 // An upper bound on the virtual time the script may run. A command that can
 // end a game (`advance`, `tick`) may open message boxes; each level of
 // nesting runs at most `hold` past the one it opened in. `at` runs no timer
-// itself, but the next `advance` catches up every period it skipped, so the
-// time it moves to counts in full.
+// itself, but the next `advance` or `tick` may catch up every period it
+// skipped, so from then the time it moved to counts in full. An `advance`
+// that would take the clock past its bound stops the script there, running
+// nothing more.
 std::int64_t VirtualTimeBound(const std::vector<ScriptLine>& lines) {
-    std::int64_t total = 0, hold = 0;
+    // `clock` never runs ahead of the engine's, which boxes move on too.
+    std::int64_t total = 0, hold = 0, clock = 0;
     for (const ScriptLine& line : lines) {
         if (!line.command) continue;
         if (const auto* h = std::get_if<command::Hold>(&*line.command)) hold = h->ms;
-        if (const auto* a = std::get_if<command::Advance>(&*line.command)) total += a->ms;
         if (const auto* at = std::get_if<command::At>(&*line.command))
-            total = std::max(total, at->ms);
+            clock = std::max(clock, at->ms);
+        if (const auto* a = std::get_if<command::Advance>(&*line.command)) {
+            if (a->ms > quendar::kMaxClockMs - clock) break;
+            clock += a->ms;
+            total += a->ms;
+        }
         if (std::holds_alternative<command::Advance>(*line.command) ||
             std::holds_alternative<command::Tick>(*line.command))
-            total += quendar::kMaxOpenMessages * hold;
+            total = std::max(total, clock) + quendar::kMaxOpenMessages * hold;
         if (total > kVirtualBudgetMs) break;
     }
     return total;

@@ -36,9 +36,10 @@ case $command in
       command -v "$program" >/dev/null || skip "no $program"
     done
     [ -x /usr/lib/wine/wine64 ] || command -v wine64 >/dev/null || skip "no wine64"
-    # Room for the window at twice the density. Everything detached, with
-    # its own output files, so that CTest does not wait for it.
-    setsid Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1600x1200x24 -dpi 96 \
+    # Room for the window at twice the density, and for a 1920 by 1080
+    # virtual desktop with openbox's frame (scale.sh). Everything detached,
+    # with its own output files, so that CTest does not wait for it.
+    setsid Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 2048x1200x24 -dpi 96 \
       3>"$state/display.new" </dev/null >"$state/xvfb.log" 2>&1 &
     echo $! >"$state/xvfb.pid"
     for _ in $(seq 200); do
