@@ -4,12 +4,16 @@
 #   scripts/install-deps.sh test     build and run every test (includes play)
 #   scripts/install-deps.sh bench    build and run the benchmarks (includes play and web)
 #   scripts/install-deps.sh web      build the page that plays in a browser
+#   scripts/install-deps.sh load     a CPU load to run the tests beside (included in test)
 # Runs apt as root, or through sudo.
 set -euo pipefail
 
 play=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-wayland libwayland-dev libgl-dev libx11-dev fonts-dejavu-core fonts-dejavu-extra
+  # On a Wayland compositor that draws no frames (weston), Qt 6.4 draws the
+  # window's only with a working EGL: Mesa's, with its software driver
+  libegl-mesa0 libgl1-mesa-dri
   # the manual pages, and dpkg-buildflags for Debian's hardening flags
   scdoc dpkg-dev
 )
@@ -19,8 +23,13 @@ play=(
 web=(
   cmake ninja-build emscripten nodejs
 )
+# The tests must pass on a busy machine too: stress-ng keeps the CPUs busy
+# beside a run of them (README.md, Testing).
+load=(
+  stress-ng
+)
 test=(
-  "${web[@]}" chromium
+  "${web[@]}" "${load[@]}" chromium
   # the page's tests in a second browser, driven through its Marionette port
   firefox-esr
   libgtest-dev libgmock-dev
@@ -71,7 +80,8 @@ case ${1:-} in
   test) packages=("${play[@]}" "${test[@]}") ;;
   bench) packages=("${play[@]}" "${bench[@]}") ;;
   web) packages=("${web[@]}") ;;
-  *) echo "usage: $0 play|test|bench|web" >&2; exit 2 ;;
+  load) packages=("${load[@]}") ;;
+  *) echo "usage: $0 play|test|bench|web|load" >&2; exit 2 ;;
 esac
 
 # The puppeteer-core the browser tests and benchmarks use, exactly as locked.
@@ -93,7 +103,7 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 # Debian's npm only when Node came without one (as NodeSource's does not).
-if [ "$1" != play ] && ! command -v npm >/dev/null; then missing+=(npm); fi
+if [ "$1" != play ] && [ "$1" != load ] && ! command -v npm >/dev/null; then missing+=(npm); fi
 if [ ${#missing[@]} -eq 0 ]; then
   install_node_packages "$1"
   exit 0

@@ -155,16 +155,25 @@ bool GameWindow::eventFilter(QObject* watched, QEvent* event) {
     // The compositor's answer: a state it has applied.
     if (event->type() == QEvent::WindowStateChange) {
         QWindow* window = windowHandle();
-        if (window->windowStates() & kFillStates) {
+        filled_ = window->windowStates() & kFillStates;
+        if (filled_) {
             setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-            QTimer::singleShot(0, this, [this] {
-                windowHandle()->setWindowStates(windowHandle()->windowStates() & ~kFillStates);
-            });
+            QTimer::singleShot(0, this, [this] { askBackToNormal(1); });
         } else {
             setFixedSize(kWindowLayout.ClientWidth, kWindowLayout.ClientHeight);
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// Weston drops the request if it comes before the frame that applies the
+// filled state, as a busy program's may; so it is made again every half
+// second, a few times, until the normal state is applied.
+void GameWindow::askBackToNormal(int asked) {
+    constexpr int kMaxAsks = 10;
+    if (!filled_) return;
+    windowHandle()->setWindowStates(windowHandle()->windowStates() & ~kFillStates);
+    if (asked < kMaxAsks) QTimer::singleShot(500, this, [this, asked] { askBackToNormal(asked + 1); });
 }
 
 void GameWindow::settle() {

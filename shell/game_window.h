@@ -94,6 +94,9 @@ private:
     // to paint.
     QRegion takeChanges();
     void watchWaylandWindow();
+    // Asks the compositor to take the window back from a maximised or full
+    // screen state; `asked` counts the asks so far.
+    void askBackToNormal(int asked);
 
     // First: the session reads it from its start.
     QElapsedTimer clock_ = [] {
@@ -109,6 +112,7 @@ private:
     bool cursorHidden_ = false;
     bool onWayland_ = false;
     bool placed_ = false;
+    bool filled_ = false;  // the compositor has it maximised or full screen
     std::vector<QMessageBox*> boxes_;  // the open message boxes, oldest first
     QObject* boxFilter_;               // keeps input from all but the newest box
     bool finished_ = false;

@@ -8,9 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 #include "command_line.h"
 #include "display.h"
@@ -18,6 +15,7 @@
 #include "game_window.h"
 #include "layout.h"
 #include "session.h"
+#include "wayland_exit.h"
 #include "signals.h"
 #include "texts.h"
 
@@ -103,16 +101,6 @@ int main(int argc, char* argv[]) {
         status = QApplication::exec();
         status = window.finish();
     }
-    // Qt 6.4's Wayland client can hang for good while it closes the
-    // connection: one of its event threads waits to read alongside another
-    // that has already stopped. The game has nothing left to save, so on
-    // Wayland the program ends here, before Qt tears the connection down.
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan_do_leak_check();  // which exit would have done
-#endif
-        std::fflush(nullptr);
-        std::_Exit(status);
-    }
+    quendar::EndOnWayland(status);
     return status;
 }

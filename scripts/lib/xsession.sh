@@ -25,6 +25,12 @@
 #   shots; fails naming WHAT if it does not. The caller defines snap (take a
 #   shot) and pixel X Y (a client point's colour in the last shot).
 #
+# await_window PATTERN
+#   Prints the id of a visible window whose name matches PATTERN once there
+#   is one. Returns 1, saying why on stderr, if the game ($game_pid, where
+#   set) ends first or none comes within a minute: a loaded machine can take
+#   many seconds to start Qt or Wine, and only a hang takes a minute.
+#
 # open_game COMMAND...
 #   Starts the game and waits for its window, found by $game_title; sets
 #   $game_pid, $wid and the window's place and size ($X $Y $WIDTH $HEIGHT).
@@ -99,11 +105,28 @@ expect() {  # expect X Y "R G B" what
 
 game_title='Korvel Software - Quendar 2.0'
 
+await_window() {
+  local id _
+  for _ in $(seq 600); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
+    if [ -n "$id" ]; then
+      echo "$id"
+      return 0
+    fi
+    if [ -n "$game_pid" ] && ! kill -0 "$game_pid" 2>/dev/null; then
+      echo "the game ended before its window appeared" >&2
+      return 1
+    fi
+    sleep 0.1
+  done
+  echo "no window named '$1' within a minute" >&2
+  return 1
+}
+
 open_game() {
   "$@" >"$work/game.log" 2>&1 &
   game_pid=$!
-  wid=$(timeout 10 xdotool search --sync --onlyvisible --name "^${game_title}" | head -n 1) ||
-    fail "the window did not appear"
+  wid=$(await_window "^${game_title}") || fail "the window did not appear"
   # From the server: under a reparenting window manager xdotool counts the
   # frame's offset twice (20 px too low under openbox).
   eval "$(xwininfo -id "$wid" | awk '

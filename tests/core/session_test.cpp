@@ -206,7 +206,9 @@ TEST(SessionTest, FullFileKeepsWholeLines) {
         EXPECT_EQ(live.told[0], "cannot write the recording 'live.replay': No space left on device; "
                                 "it keeps its first " + std::to_string(lines) +
                                     (lines == 1 ? " line" : " lines") + ", which replay");
-        if (!file.empty()) EXPECT_EQ(Replayed(file).status, Exit::Ok) << room;
+        if (!file.empty()) {
+            EXPECT_EQ(Replayed(file).status, Exit::Ok) << room;
+        }
     }
 }
 

@@ -37,8 +37,7 @@ for case in "${cases[@]}"; do
 
   "$quendar" >"$work/game.log" 2>&1 &
   game_pid=$!
-  wid=$(timeout 10 xdotool search --sync --onlyvisible --name "^${title}\$" | head -n 1) ||
-    fail "dpi $dpi: the window did not appear"
+  wid=$(await_window "^${title}\$") || fail "dpi $dpi: the window did not appear"
   eval "$(xdotool getwindowgeometry --shell "$wid")" # WIDTH HEIGHT
   [ "$WIDTH" = $((370 * ratio)) ] && [ "$HEIGHT" = $((392 * ratio)) ] ||
     fail "dpi $dpi: window is ${WIDTH}x${HEIGHT}, wanted $((370 * ratio))x$((392 * ratio))"

@@ -17,8 +17,7 @@ read -r screen_w screen_h < <(xdotool getdisplaygeometry)
 game_pid=$!
 
 title='Korvel Software - Quendar 2.0'
-wid=$(timeout 10 xdotool search --sync --onlyvisible --name "^${title}\$" | head -n 1) ||
-  fail "the window did not appear"
+wid=$(await_window "^${title}\$") || fail "the window did not appear"
 [ "$(xdotool getwindowname "$wid")" = "$title" ] || fail "title is '$(xdotool getwindowname "$wid")'"
 xprop -id "$wid" WM_CLASS | grep -q '"Quendar"' || fail "window class: $(xprop -id "$wid" WM_CLASS)"
 

@@ -10,6 +10,7 @@
 
 #include "game_window.h"
 #include "layout.h"
+#include "wayland_exit.h"
 
 using quendar::GameWindow;
 using quendar::kWindowLayout;
@@ -57,5 +58,12 @@ private slots:
     }
 };
 
-QTEST_MAIN(WaylandStatesTest)
+// Ends as the game does on Wayland, whose way out this test shares.
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    WaylandStatesTest test;
+    const int status = QTest::qExec(&test, argc, argv);
+    quendar::EndOnWayland(status);
+    return status;
+}
 #include "states_test.moc"

@@ -67,8 +67,13 @@ done
 read -r X Y _ <<<"$(client_area)"
 mkdir "$work/shots"
 # weston may leave no window active after full screen; a click on the title
-# bar gives the game the keyboard without touching the game itself.
-DISPLAY=$x_display xdotool mousemove --window "$weston_window" $((X + 100)) $((Y - 12)) click 1
+# bar gives the game the keyboard without touching the game itself. weston's
+# X11 back end follows the pointer by its moves since it last came into
+# weston's window, and on a busy machine may have missed that at its start
+# (its pointer then sits elsewhere, and the click once opened a terminal from
+# the panel): so the pointer goes out of the window and back in first.
+DISPLAY=$x_display xdotool mousemove 1000 750 sleep 0.2 \
+  mousemove --window "$weston_window" $((X + 100)) $((Y - 12)) sleep 0.2 click 1
 # A busy machine may be slow to pass the key on, so it is pressed again
 # now and then until the ball shows.
 ball=0

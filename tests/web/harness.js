@@ -45,6 +45,31 @@ function launchChromium({protocolTimeout = 30000} = {}) {
   });
 }
 
+// The skull's steps (of 2 px, along x) since the moment the page noted as
+// window[mark] = {at: performance.now(), left: Image1.Left}, sampled in the
+// page every 10 ms until it has moved and `ms` have passed (20 s at most), as
+// [{ms, steps}]: the game's pace on the page's own clock, whatever the
+// latency between this process and the page.
+const skullSteps = (page, mark, ms = 500) => page.evaluate((mark, ms) => new Promise(resolve => {
+  const samples = [], end = performance.now() + 20000;
+  const look = () => {
+    const now = performance.now(), from = window[mark];
+    if (from) {
+      const steps = Math.abs(Module.quendarTest.get('Image1.Left') - from.left) / 2;
+      samples.push({ms: Math.round(now - from.at), steps});
+      if (steps > 0 && now - from.at >= ms) return resolve(samples);
+    }
+    if (now > end) return resolve(samples);
+    setTimeout(look, 10);
+  };
+  look();
+}), mark, ms);
+
+// The first sample with more steps than the time allows: one a period
+// (50 ms), one for what was left of the period the game stood still in, and
+// one for the grain of the clocks. A burst is dozens.
+const burstIn = samples => samples.find(s => s.steps > Math.floor(s.ms / 50) + 2);
+
 // Gives a puppeteer page the game's test hooks: get(name); set(name, value),
 // which waits until the game's loop has taken it; setAll(pairs), writes that
 // land together before any timer runs; and waitUntil(test, what, ms).
@@ -66,4 +91,4 @@ function addTestHooks(page) {
   return page;
 }
 
-module.exports = {...layout, check, failed, finish, launchChromium, addTestHooks};
+module.exports = {...layout, check, failed, finish, launchChromium, addTestHooks, skullSteps, burstIn};

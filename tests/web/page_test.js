@@ -6,7 +6,8 @@
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
-const {W, H, BAR_TOP, LABEL_LEFT, LABEL_WIDTH, check, launchChromium, finish, addTestHooks} = require('./harness');
+const {W, H, BAR_TOP, LABEL_LEFT, LABEL_WIDTH, check, launchChromium, finish, addTestHooks, skullSteps,
+       burstIn} = require('./harness');
 
 const [pageFile, assetsDir] = process.argv.slice(2);
 
@@ -333,20 +334,52 @@ async function testTimers(browser, url) {
   await page.setAll([['Timer3.Enabled', 0], ['Timer5.Enabled', 0], ['Direction', 0],
                      ['Image1.Left', 58]]);
   await page.waitUntil(async () => await page.get('Image1.Left') > 58, 'the skull to move');
-  const start = await page.get('Image1.Left');
-  const t0 = Date.now();
-  await page.evaluate(() => new Promise(r => setTimeout(r, 1000)));
-  const moved = await page.get('Image1.Left') - start, seconds = (Date.now() - t0) / 1000;
-  const steps = moved / 2 / seconds;
+  // Its steps over a second of the page's own clock.
+  const pace = await page.evaluate(() => new Promise(resolve => {
+    const get = () => Module.quendarTest.get('Image1.Left');
+    const t0 = performance.now(), left = get();
+    setTimeout(() => resolve({moved: get() - left, ms: performance.now() - t0}), 1000);
+  }));
+  const steps = pace.moved / 2 / (pace.ms / 1000);
   check('the skull steps about 20 times a second', steps > 12 && steps < 23, `${steps.toFixed(1)}/s`);
 
+  // A page that stood still for 3 s goes on from where it was: frozen by the
+  // browser (which hides it; then shown again) or stalled, as on a busy or
+  // sleeping machine. Its steps since, against the time since.
   const cdp = await page.createCDPSession();
-  const before = await page.get('Image1.Left');
-  await cdp.send('Page.setWebLifecycleState', {state: 'frozen'});
-  await new Promise(r => setTimeout(r, 3000));
-  await cdp.send('Page.setWebLifecycleState', {state: 'active'});
-  const after = await page.get('Image1.Left');
-  check('no burst of missed steps after a freeze', after - before <= 8, `moved ${after - before} px`);
+  await page.evaluate(() => document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'visible')
+      window.back_ = {at: performance.now(), left: Module.quendarTest.get('Image1.Left')};
+  }));
+  const standstills = [
+    ['a freeze', async () => {
+      await cdp.send('Page.setWebLifecycleState', {state: 'frozen'});
+      await new Promise(r => setTimeout(r, 3000));
+      await cdp.send('Page.setWebLifecycleState', {state: 'active'});
+      // Shown again, as another tab's coming and going shows it.
+      const other = await browser.newPage();
+      await other.bringToFront();
+      await page.bringToFront();
+      await other.close();
+    }],
+    ['a stall', () => page.evaluate(() => {
+      const end = performance.now() + 3000;
+      while (performance.now() < end) continue;
+      window.back_ = {at: performance.now(), left: Module.quendarTest.get('Image1.Left')};
+    })],
+  ];
+  for (const [what, standStill] of standstills) {
+    // Back where the skull has seconds to go before the side.
+    await page.set('Timer2.Enabled', 0);
+    await page.set('Image1.Left', 58);
+    await page.set('Timer2.Enabled', 1);
+    await page.evaluate(() => { window.back_ = null; });
+    await standStill();
+    const seen = await skullSteps(page, 'back_');
+    check(`the skull goes on after ${what}`, seen.some(s => s.steps > 0), JSON.stringify(seen.slice(-3)));
+    const burst = burstIn(seen);
+    check(`no burst of missed steps after ${what}`, !burst, `${JSON.stringify(burst)} (steps by ms since)`);
+  }
   await page.close();
 }
 

@@ -115,13 +115,23 @@ async function playsToEnd(page, file, how, poke = false) {
                   `${name} to be checked and played`, 30000);
   check(`${name} plays in the same page`, await page.evaluate(() => window.sameDocument === true &&
                                                               Module.quendarRecording.watching));
+  // The most boxes open at once, counted in the page as they come and go: a
+  // box held briefly in the recording is open as briefly here.
+  await page.evaluate(() => {
+    const area = document.getElementById('area'), isBox = n => n.classList && n.classList.contains('box');
+    let open = area.querySelectorAll('.box').length;
+    window.mostBoxes_ = open;
+    new MutationObserver(records => records.forEach(r => {
+      r.addedNodes.forEach(n => { if (isBox(n)) window.mostBoxes_ = Math.max(window.mostBoxes_, ++open); });
+      r.removedNodes.forEach(n => { if (isBox(n)) open--; });
+    })).observe(area, {childList: true});
+  });
   const lastAt = Math.max(0, ...[...fs.readFileSync(file, 'utf8').matchAll(/^at (\d+)$/gm)].map(m => Number(m[1])));
   const end = Date.now() + lastAt + 20000;
-  let most = 0, title = '';
+  let title = '';
   while (Date.now() < end) {
     title = await page.title();
     if (/has ended|stopped/.test(title)) break;
-    most = Math.max(most, await page.get('boxes'));
     // The player's keys, moves and presses must not reach the game: any
     // that did would fail the recording's checks.
     if (poke) {
@@ -135,7 +145,7 @@ async function playsToEnd(page, file, how, poke = false) {
         title === `${CAPTION} - the recording has ended`, `title '${title}', ${await page.status()}`);
   check(`${name}: the page says it has ended`, (await page.status()) === `${name}: the recording has ended. Reload the page to play.`,
         await page.status());
-  return most;
+  return page.evaluate(() => window.mostBoxes_);
 }
 
 // The controls: below the area, labelled, reached with Tab from the game

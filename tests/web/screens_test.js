@@ -7,7 +7,7 @@
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
-const {W, H, CAPTION, check, launchChromium, finish, addTestHooks} = require('./harness');
+const {W, H, CAPTION, check, launchChromium, finish, addTestHooks, skullSteps, burstIn} = require('./harness');
 
 const [pageFile, assetsDir] = process.argv.slice(2);
 const url = 'file://' + path.resolve(pageFile);
@@ -318,10 +318,12 @@ async function testKeysAndFocus(browser) {
 // While the tab is hidden nothing moves; shown again, it goes on from there.
 async function testHiddenTab(browser) {
   const page = await open(browser);
-  await page.setAll([['Timer3.Enabled', 0], ['Timer5.Enabled', 0], ['Direction', 0], ['Image1.Left', 58],
-                     ['Image1.Top', 62]]);
+  await page.setAll([['Timer2.Enabled', 0], ['Timer3.Enabled', 0], ['Timer5.Enabled', 0], ['Direction', 0]]);
   await page.keyboard.press('Enter');
   await page.waitUntil(async () => await page.get('Timer1.Enabled') === 1, 'Enter to launch');
+  // The skull on its way right, some 4 s of play from the side.
+  await page.set('Image1.Left', 58);
+  await page.set('Timer2.Enabled', 1);
   const state = () => Promise.all(['Image1.Left', 'Ball.Left', 'Ball.Top', 'Step'].map(n => page.get(n)));
   const other = await browser.newPage();
   await other.bringToFront();
@@ -331,12 +333,22 @@ async function testHiddenTab(browser) {
   const later = await state();
   check('nothing moves while hidden', JSON.stringify(later) === JSON.stringify(hidden),
         `${hidden} then ${later}`);
+  // The skull's steps since the page showed again, against the time it has
+  // shown: one or two of its steps, not the thirty it would have taken
+  // meanwhile.
+  await page.evaluate(() => {
+    window.shown_ = null;
+    document.addEventListener('visibilitychange', () => {
+      if (document.visibilityState === 'visible' && !window.shown_)
+        window.shown_ = {at: performance.now(), left: Module.quendarTest.get('Image1.Left')};
+    });
+  });
   await page.bringToFront();
   await other.close();
-  await page.waitUntil(async () => (await state())[0] !== hidden[0], 'the skull to go on');
-  const shown = await state();
-  // One or two of its steps, not the thirty it would have taken meanwhile.
-  check('no burst on return', shown[0] - hidden[0] <= 6, `skull ${hidden[0]} to ${shown[0]}`);
+  const seen = await skullSteps(page, 'shown_');
+  check('the skull goes on when shown', seen.some(s => s.steps > 0), JSON.stringify(seen.slice(-3)));
+  const burst = burstIn(seen);
+  check('no burst on return', !burst, `${JSON.stringify(burst)} (steps by ms shown)`);
   await page.close();
 }
 
@@ -363,31 +375,38 @@ async function testFirstImpressions(browser) {
   check('the title without the script', await page.title() === CAPTION, await page.title());
   const bare = await page.evaluate(() => {
     const g = document.getElementById('game'), b = g.getBoundingClientRect();
-    return {width: b.width, height: b.height, colour: getComputedStyle(g).backgroundColor};
+    const style = getComputedStyle(g);
+    return {width: b.width, height: b.height, colour: style.backgroundColor, visibility: style.visibility};
   });
   check('the area without the script', bare.width === W && bare.height === H &&
-        bare.colour === 'rgb(192, 192, 192)', JSON.stringify(bare));
+        bare.colour === 'rgb(192, 192, 192)' && bare.visibility === 'visible', JSON.stringify(bare));
   await page.close();
 
-  // Every frame before the game's first has the area silver and already
-  // fitted to the window (here a phone's).
+  // Every frame before the game's first that shows the area shows it silver
+  // and already fitted to the window (here a phone's). A frame is looked at
+  // where the page paints it, in its animation-frame callback; on a busy
+  // machine one may come before the script that fits the area has run.
   const phone = SCREENS[0];
   page = await open(browser, phone, p => p.evaluateOnNewDocument(() => {
     window.frames_ = [];
     const look = () => {
       const g = document.getElementById('game');
       if (g && performance.getEntriesByName('quendar-first-frame').length === 0) {
-        const b = g.getBoundingClientRect();
-        window.frames_.push({width: b.width, colour: getComputedStyle(g).backgroundColor});
+        const b = g.getBoundingClientRect(), style = getComputedStyle(g);
+        window.frames_.push({width: b.width, colour: style.backgroundColor, shown: style.visibility === 'visible'});
       }
       if (performance.getEntriesByName('quendar-first-frame').length === 0) requestAnimationFrame(look);
     };
     requestAnimationFrame(look);
   }));
   const frames = await page.evaluate(() => window.frames_);
-  const fitted = await page.evaluate(() => document.getElementById('game').getBoundingClientRect().width);
-  check('the area fitted and silver from the first paint', frames.every(f => Math.abs(f.width - fitted) < 0.01 &&
-        f.colour === 'rgb(192, 192, 192)'), `${fitted}: ${JSON.stringify(frames.slice(0, 3))}`);
+  const [fitted, shown] = await page.evaluate(() => {
+    const g = document.getElementById('game');
+    return [g.getBoundingClientRect().width, getComputedStyle(g).visibility === 'visible'];
+  });
+  const wrong = frames.filter(f => f.shown && !(Math.abs(f.width - fitted) < 0.01 && f.colour === 'rgb(192, 192, 192)'));
+  check('the area fitted and silver from the first paint', shown && wrong.length === 0,
+        `${fitted}, shown ${shown}: ${wrong.length} of ${frames.length} frames, ${JSON.stringify(wrong.slice(0, 3))}`);
   const firstFrame = await page.evaluate(() => performance.getEntriesByName('quendar-first-frame')[0].startTime);
   console.log(`first frame at ${firstFrame.toFixed(0)} ms (phone)`);
   await page.close();

@@ -15,8 +15,7 @@ start_game_with() {
   xdotool mousemove 0 0
   "$wine_run" "$QUENDAR_EXE" "$@" >"$work/game.log" 2>&1 &
   game_pid=$!
-  wid=$(timeout 20 xdotool search --sync --onlyvisible --name "^${game_title}" | head -n 1) ||
-    fail "the window did not appear"
+  wid=$(await_window "^${game_title}") || fail "the window did not appear"
   scale=1 WIDTH=370
 }
 

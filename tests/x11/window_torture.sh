@@ -47,8 +47,7 @@ boxes() { xdotool search --onlyvisible --name "^${box_title}\$" 2>/dev/null || t
 start_game() {
   "$quendar" >"$work/game.log" 2>&1 &
   game_pid=$!
-  wid=$(timeout 10 xdotool search --sync --onlyvisible --name "^${main_title}\$" | head -n 1) ||
-    fail "the window did not appear"
+  wid=$(await_window "^${main_title}\$") || fail "the window did not appear"
   eval "$(xdotool getwindowgeometry --shell "$wid")"  # X Y: the client area's corner
 }
 
