@@ -2,7 +2,8 @@
 # Debian keeps games and their tools in /usr/games, so both programs move
 # there from bin/; a plain `cmake --install` keeps them in bin/, which is
 # what is on a user's PATH. The strip that installing does leaves the
-# compiler's notes, which Debian's own tools take out as well.
+# compiler's notes, which Debian's own tools take out as well. And lintian's
+# overrides, which only the package has a use for.
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()
 endif()
@@ -18,3 +19,5 @@ file(GLOB left "${usr}/${CPACK_QUENDAR_BINDIR}/*")
 if(NOT left)
   file(REMOVE_RECURSE "${usr}/${CPACK_QUENDAR_BINDIR}")
 endif()
+file(MAKE_DIRECTORY "${usr}/share/lintian/overrides")
+file(COPY_FILE "${CPACK_QUENDAR_LINTIAN_OVERRIDES}" "${usr}/share/lintian/overrides/quendar")

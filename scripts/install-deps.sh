@@ -46,12 +46,16 @@ test=(
   clang libclang-rt-14-dev
   # a program's peak memory, for the hostile-input tests (GNU time's %M)
   time
-  # desktop integration checks
-  desktop-file-utils appstream
+  # desktop integration checks; a recording opened as a desktop opens it: the
+  # file types' database, xdg-utils and the mimetype command it asks on a
+  # plain desktop, and GNOME's gio
+  desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl libglib2.0-bin
   # the Debian package: CPack's dependency scan, lintian, and man to render the pages
   file lintian man-db groff-base
   # the core and the replay tool built for Windows, their tests run under Wine
   g++-mingw-w64-x86-64-posix wine64 googletest
+  # the Windows installer, built with wixl and read back with msiinfo
+  wixl msitools
   # and the Windows window's tests look at the pointer through XFIXES
   libxfixes-dev
   # real Wayland compositors for the Wayland tests, a keyboard, a pointer

@@ -31,7 +31,9 @@ fi
 export WINEPREFIX=${WINEPREFIX:-${TMPDIR:-/tmp}/quendar-wine-$(id -u)}
 export WINEDEBUG=-all
 # No Mono or Gecko installer on first run: nothing here needs .NET or HTML.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No menu entries or file types on this machine's own desktop for what a
+# test installs in a prefix (winemenubuilder).
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset WAYLAND_DISPLAY
 if [ -n "${QUENDAR_WINE_DISPLAY:-}" ]; then
   export DISPLAY=$QUENDAR_WINE_DISPLAY

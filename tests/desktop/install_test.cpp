@@ -1,7 +1,8 @@
 // What `cmake --install` puts where: the program, its launcher, its icon in
-// the hicolor theme and its software-centre metadata, each accepted by the
-// desktop's own validators and all naming the one application id; and the
-// replay tool, the manual pages, the licence and the changelog.
+// the hicolor theme, its software-centre metadata and the file type of a
+// recording, each accepted by the desktop's own validators, all naming the one
+// application id and the launcher opening that type; and the replay tool, the
+// manual pages, the licence and the changelog.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +18,7 @@ namespace {
 const QString kAppId = QStringLiteral(QUENDAR_APP_ID);
 const QString kBinDir = QStringLiteral(QUENDAR_INSTALL_BINDIR);
 const QString kDataDir = QStringLiteral(QUENDAR_INSTALL_DATADIR);
+const QString kRecordingType = QStringLiteral(QUENDAR_RECORDING_TYPE);
 
 struct Run {
     int status = -1;
@@ -32,8 +34,15 @@ Run RunTool(const QString& program, const QStringList& arguments) {
     return {process.exitCode(), QString::fromLocal8Bit(process.readAll())};
 }
 
-QString IconPath(int size) {
-    return QStringLiteral("%1/icons/hicolor/%2x%2/apps/%3.png").arg(kDataDir).arg(size).arg(kAppId);
+// The game's icon (apps), or a recording's (mimetypes), named as the
+// desktop looks it up for the type.
+QString IconPath(int size, const QString& context = QStringLiteral("apps")) {
+    const QString name = context == QLatin1String("apps") ? kAppId
+                                                          : QString(kRecordingType).replace('/', '-');
+    return QStringLiteral("%1/icons/hicolor/%2x%2/%3/%4.png")
+        .arg(kDataDir)
+        .arg(size)
+        .arg(context, name);
 }
 
 }  // namespace
@@ -49,6 +58,7 @@ private slots:
     void validators();
     void launcherNamesTheGame();
     void metadataNamesTheLauncher();
+    void recordingType();
     void programGivesQtTheLauncherName();
     void icons_data();
     void icons();
@@ -78,7 +88,13 @@ void InstallTest::placed_data() {
     QTest::newRow("metadata") << kDataDir + QStringLiteral("/metainfo/") + kAppId +
                                      QStringLiteral(".metainfo.xml")
                               << false;
-    for (int size : {32, 64, 128, 256}) QTest::addRow("icon %d", size) << IconPath(size) << false;
+    for (int size : {32, 64, 128, 256}) {
+        QTest::addRow("icon %d", size) << IconPath(size) << false;
+        QTest::addRow("recording icon %d", size) << IconPath(size, "mimetypes") << false;
+    }
+    QTest::newRow("recording type") << kDataDir + QStringLiteral("/mime/packages/") + kAppId +
+                                           QStringLiteral(".xml")
+                                    << false;
     QTest::newRow("replay tool") << kBinDir + QStringLiteral("/quendar-replay") << true;
     const QString man = QStringLiteral(QUENDAR_INSTALL_MANDIR);
     QTest::newRow("game's manual") << man + QStringLiteral("/man6/quendar.6.gz") << false;
@@ -136,8 +152,10 @@ void InstallTest::launcherNamesTheGame() {
     }
     QCOMPARE(entry.value("Type"), QStringLiteral("Application"));
     QCOMPARE(entry.value("Name"), QStringLiteral("Quendar"));
-    // The program as installed in bin/, found on the PATH.
-    QCOMPARE(entry.value("Exec"), QStringLiteral("quendar"));
+    // The program as installed in bin/, found on the PATH; a file opened
+    // with it comes as a local path (the desktop copies a remote one first).
+    QCOMPARE(entry.value("Exec"), QStringLiteral("quendar %f"));
+    QCOMPARE(entry.value("MimeType"), kRecordingType + QLatin1Char(';'));
     QCOMPARE(entry.value("Icon"), kAppId);
     QCOMPARE(entry.value("Categories"), QStringLiteral("Game;ArcadeGame;"));
     // On X11 the window carries no desktop file name: the desktop matches it
@@ -149,7 +167,7 @@ void InstallTest::metadataNamesTheLauncher() {
     QFile file(installed(kDataDir + "/metainfo/" + kAppId + ".metainfo.xml"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QXmlStreamReader xml(&file);
-    QString id, launchable, binary;
+    QString id, launchable, binary, mediatype;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement) continue;
         if (xml.name() == QLatin1String("id")) id = xml.readElementText();
@@ -157,11 +175,40 @@ void InstallTest::metadataNamesTheLauncher() {
             xml.attributes().value("type") == QLatin1String("desktop-id"))
             launchable = xml.readElementText();
         if (xml.name() == QLatin1String("binary")) binary = xml.readElementText();
+        if (xml.name() == QLatin1String("mediatype")) mediatype = xml.readElementText();
     }
     QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
     QCOMPARE(id, kAppId);
     QCOMPARE(launchable, kAppId + QStringLiteral(".desktop"));
     QCOMPARE(binary, QStringLiteral("quendar"));
+    QCOMPARE(mediatype, kRecordingType);
+}
+
+// The type the launcher opens, with a comment, the recording's name and
+// first line to know it by, and text beneath it.
+void InstallTest::recordingType() {
+    QFile file(installed(kDataDir + "/mime/packages/" + kAppId + ".xml"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    QStringList types, globs, magic, parents;
+    QString comment;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        const QXmlStreamAttributes attributes = xml.attributes();
+        if (xml.name() == QLatin1String("mime-type")) types << attributes.value("type").toString();
+        if (xml.name() == QLatin1String("glob")) globs << attributes.value("pattern").toString();
+        if (xml.name() == QLatin1String("sub-class-of")) parents << attributes.value("type").toString();
+        if (xml.name() == QLatin1String("match"))
+            magic << attributes.value("offset").toString() + QLatin1Char(':') +
+                         attributes.value("value").toString();
+        if (xml.name() == QLatin1String("comment") && attributes.isEmpty()) comment = xml.readElementText();
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QCOMPARE(types, QStringList{kRecordingType});
+    QCOMPARE(globs, QStringList{"*.replay"});
+    QCOMPARE(magic, QStringList{"0:# Quendar recording, format "});
+    QCOMPARE(parents, QStringList{"text/plain"});
+    QCOMPARE(comment, QStringLiteral("Quendar recording"));
 }
 
 // The id is compiled into the program as a UTF-16 literal; Wayland reports
@@ -177,17 +224,21 @@ void InstallTest::programGivesQtTheLauncherName() {
 
 void InstallTest::icons_data() {
     QTest::addColumn<int>("size");
-    for (int size : {32, 64, 128, 256}) QTest::addRow("%d", size) << size;
+    QTest::addColumn<QString>("context");
+    for (const char* context : {"apps", "mimetypes"})
+        for (int size : {32, 64, 128, 256}) QTest::addRow("%s %d", context, size) << size << context;
 }
 
 // The 32-pixel icon is the stored one; each larger one is it blown up, every
 // pixel a square block of its colour and clearness.
 void InstallTest::icons() {
     QFETCH(int, size);
+    QFETCH(QString, context);
     const QImage stored =
         QImage(QStringLiteral(QUENDAR_ICON_SOURCE)).convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(stored.size(), QSize(32, 32));
-    const QImage icon = QImage(installed(IconPath(size))).convertToFormat(QImage::Format_ARGB32);
+    const QImage icon =
+        QImage(installed(IconPath(size, context))).convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(icon.size(), QSize(size, size));
 
     const int factor = size / 32;

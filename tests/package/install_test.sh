@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # The .deb as a player gets it: installed with apt-get, the installed game
 # played briefly in a private X server and found by name on a user's PATH,
-# the installed launcher and metadata validated; then the package is purged
-# and nothing of it, nor any package that came with it, is left.
+# the installed launcher and metadata validated, the recording's type in the
+# desktop's caches (which the triggers of shared-mime-info and
+# desktop-file-utils update); then the package is purged and nothing of it,
+# nor any package that came with it, is left, in the caches neither.
 #
 # Needs root, or sudo without a password. Fails rather than touch a quendar
 # that is installed already.
 #
-# usage: install_test.sh DEB_DIR SMOKE_SH X11_CLOSE APP_ID VERSION
+# usage: install_test.sh DEB_DIR SMOKE_SH X11_CLOSE APP_ID VERSION TYPE
 set -euo pipefail
 debs=("$1"/quendar_*.deb)
-smoke=$2 x11_close=$3 app_id=$4 version=$5
+smoke=$2 x11_close=$3 app_id=$4 version=$5 type=$6
 [ -f "${debs[0]}" ] || { echo "FAIL: no .deb in $1" >&2; exit 1; }
 deb=$(realpath "${debs[0]}")
 
@@ -61,6 +63,13 @@ desktop-file-validate "/usr/share/applications/$app_id.desktop" || fail "desktop
 appstreamcli validate --no-net "/usr/share/metainfo/$app_id.metainfo.xml" >"$1/appstream.log" 2>&1 ||
   { cat "$1/appstream.log" >&2; fail "appstreamcli validate"; }
 
+# in_caches: the type's name pattern, and the launcher that opens it.
+in_caches() {
+  grep -q ":$type:\*\.replay$" /usr/share/mime/globs2 &&
+    grep -q "^$type=.*$app_id\.desktop" /usr/share/applications/mimeinfo.cache
+}
+in_caches || fail "the desktop's caches do not know $type and its launcher"
+
 "${apt[@]}" purge quendar >"$1/apt-purge.log" 2>&1 || { cat "$1/apt-purge.log" >&2; fail "apt-get purge"; }
 installed && fail "still installed after the purge"
 left=()
@@ -70,6 +79,7 @@ for path in "${owned[@]}"; do
   if [ -e "$path" ]; then left+=("$path"); fi
 done
 [ ${#left[@]} = 0 ] || fail "left behind: ${left[*]}"
+in_caches && fail "the desktop's caches still know $type"
 after=$(packages)
 [ "$before" = "$after" ] || fail "packages changed: $(diff <(echo "$before") <(echo "$after") | grep '^[<>]' | xargs)"
 echo "PASS: installed, played, validated and purged"

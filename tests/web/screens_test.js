@@ -223,6 +223,14 @@ async function testTouch(page, name) {
     return {x: r.left + r.width / 2, y: r.top + r.height / 2, width: r.width, height: r.height};
   });
   check(`${name}: OK is finger-sized`, ok.width >= 44 && ok.height >= 44, `${ok.width} by ${ok.height}`);
+  const buttons = await page.evaluate(() => ({
+    coarse: matchMedia('(pointer: coarse)').matches,
+    sizes: [...document.querySelectorAll('#recording button')].map(b => {
+      const r = b.getBoundingClientRect();
+      return [Math.round(r.width), Math.round(r.height)];
+    })}));
+  check(`${name}: the recording buttons are finger-sized`, buttons.coarse && buttons.sizes.length === 2 &&
+        buttons.sizes.every(([w, h]) => w >= 44 && h >= 44), JSON.stringify(buttons));
   await page.touchscreen.tap(ok.x, ok.y);
   await page.waitUntil(async () => await page.get('boxes') === 0, `${name}: a tap on OK to dismiss`);
 
@@ -291,6 +299,17 @@ async function testKeysAndFocus(browser) {
     check(`${JSON.stringify(key)} ${taken ? 'taken by the game' : 'left to the browser'}`, prevented[key] === taken,
           `${prevented[key]}`);
   check('Tab leaves the game area', await page.evaluate(() => document.activeElement.id) !== 'game');
+  // Shift+Tab brings the keyboard back, and the area shows it has it.
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('Tab');
+  await page.keyboard.up('Shift');
+  const ring = await page.evaluate(() => {
+    const game = document.getElementById('game'), style = getComputedStyle(game);
+    return {focused: document.activeElement === game, visible: game.matches(':focus-visible'),
+            outline: `${style.outlineStyle} ${style.outlineWidth}`};
+  });
+  check('a keyboard player sees the area holds the focus', ring.focused && ring.visible &&
+        ring.outline !== 'none 0px' && !ring.outline.startsWith('none'), JSON.stringify(ring));
 
   // Back to the game by a click; then a box: the focus stays in it.
   await page.waitUntil(async () => await page.get('Timer1.Enabled') === 1, 'Enter to launch');
@@ -303,6 +322,15 @@ async function testKeysAndFocus(browser) {
   check('a click on the game leaves the focus in the box', await focus() === 'quendar-ok-1', await focus());
   await page.mouse.click(5, 5);
   check('a click on the page leaves the focus in the box', await focus() === 'quendar-ok-1', await focus());
+  // The box's own caption and words are no way out either.
+  for (const part of ['caption', 'text']) {
+    const q = await page.evaluate(id => {
+      const r = document.getElementById(id).getBoundingClientRect();
+      return {x: r.left + r.width / 2, y: r.top + r.height / 2};
+    }, `quendar-box-1-${part}`);
+    await page.mouse.click(q.x, q.y);
+    check(`a click on the box's ${part} leaves the focus on OK`, await focus() === 'quendar-ok-1', await focus());
+  }
   await page.keyboard.press('Tab');
   await page.keyboard.down('Shift');
   await page.keyboard.press('Tab');
