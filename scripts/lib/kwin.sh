@@ -2,11 +2,14 @@
 # scratch folder $work, fail, the game ended at exit); KWin, its Xwayland and
 # its session bus are ended with them.
 #
-# start_kwin WIDTH HEIGHT
-#   Starts KWin on a virtual framebuffer, with Xwayland and a session bus of
+# start_kwin WIDTH HEIGHT [SCALE]
+#   Starts KWin on a virtual framebuffer (at SCALE, 1 if not given), with Xwayland and a session bus of
 #   its own. Exports WAYLAND_DISPLAY and DISPLAY for the game, and the variables
 #   of a Plasma session; QT_QPA_PLATFORM is unset, as a player has it.
 #   Returns 1, with KWin's own words on stderr, if it does not start.
+#
+# stop_kwin
+#   Ends KWin and what it started, so that another can start.
 #
 # kwin_windows
 #   Prints one line a window, fields separated by |: caption, desktop file
@@ -22,15 +25,22 @@ source "$(dirname "${BASH_SOURCE[0]}")/wayland.sh"
 kwin_group=
 kwin_scripts=0
 
-cleanup_kwin() {
-  cleanup_wayland
+stop_kwin() {
   # The bus, KWin and Xwayland: one process group, started here.
   if [ -n "$kwin_group" ]; then kill -- "-$kwin_group" 2>/dev/null || true; fi
+  if [ -n "$compositor_pid" ]; then wait "$compositor_pid" 2>/dev/null || true; fi
+  kwin_group= compositor_pid=
+}
+
+cleanup_kwin() {
+  cleanup_wayland
+  stop_kwin
 }
 trap cleanup_kwin EXIT
 
 start_kwin() {
   export XDG_RUNTIME_DIR=$work/kwin-runtime
+  rm -rf "$XDG_RUNTIME_DIR" "$work/kwin-home" "$work/bus"
   mkdir -m 700 "$XDG_RUNTIME_DIR"
   mkdir "$work/kwin-home"
   # Debian's binary carries a file capability that a sandbox may refuse to
@@ -41,7 +51,7 @@ start_kwin() {
     for _ in $(seq 100); do [ -s "$1/bus" ] && break; sleep 0.1; done
     export DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$1/bus")
     exec "$1/kwin_wayland" --virtual --xwayland --no-lockscreen --width "$2" --height "$3" \
-      --socket quendar-kwin' bash "$work" "$1" "$2" \
+      --scale "$4" --socket quendar-kwin' bash "$work" "$1" "$2" "${3:-1}" \
     >"$work/compositor.log" 2>&1 </dev/null &
   compositor_pid=$!
   kwin_group=$compositor_pid

@@ -4,7 +4,9 @@
 # Xwayland: title, client size, the launcher's name, KWin's frame, no
 # maximise on the fixed-size windows; a recording that ends in a box shows the
 # box, captioned Quendar, a dialog of the game centred over it; the window
-# closed through KWin with the box open ends the game with status 0.
+# closed through KWin with the box open ends the game with status 0. At 2x,
+# natively, the game draws at the full density: 740 by 784 pixels in the same
+# 370 by 392 place.
 #
 # usage: kwin.sh QUENDAR RECORDING
 set -euo pipefail
@@ -100,4 +102,22 @@ for way in native xwayland; do
   [ "$status" = 0 ] || fail "exit status $status after closing with a box open ($way)"
   echo "$way: closed with a box open in $(($(date +%s%3N) - began)) ms"
 done
-echo "PASS: window, launcher, frame, box over the game and close on KWin, native and through Xwayland"
+# At 2x: the client's own side of the protocol shows what it draws.
+stop_kwin
+start_kwin 1024 768 2 || fail "KWin did not start again at 2x"
+WAYLAND_DEBUG=client "$quendar" >"$work/game.log" 2>"$work/wire.log" &
+game_pid=$!
+game=''
+for _ in $(seq 300); do
+  game=$(window '^Korvel Software - Quendar 2.0')
+  [ -n "$game" ] && break
+  kill -0 "$game_pid" 2>/dev/null || fail "the game ended before its window mapped (2x)"
+  sleep 0.2
+done
+[ "$(field "$game" 3 | cut -d' ' -f3-)" = "370 392" ] || fail "client area at 2x: $game"
+grep -q 'wl_surface@[0-9]*\.set_buffer_scale(2)' "$work/wire.log" || fail "no buffer scale 2 at 2x"
+grep -q 'create_buffer(new id wl_buffer@[0-9]*, [0-9]*, 740, 784,' "$work/wire.log" ||
+  fail "no 740 by 784 buffer at 2x: $(grep -o 'create_buffer([^)]*)' "$work/wire.log" | sort -u | head -3)"
+echo "ok: native at 2x: 370x392 drawn at 740x784"
+
+echo "PASS: window, launcher, frame, box over the game and close on KWin, native and through Xwayland; crisp at 2x"
