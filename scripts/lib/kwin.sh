@@ -29,7 +29,7 @@ stop_kwin() {
   # The bus, KWin and Xwayland: one process group, started here.
   if [ -n "$kwin_group" ]; then kill -- "-$kwin_group" 2>/dev/null || true; fi
   if [ -n "$compositor_pid" ]; then wait "$compositor_pid" 2>/dev/null || true; fi
-  kwin_group= compositor_pid=
+  kwin_group='' compositor_pid=''
 }
 
 cleanup_kwin() {
