@@ -116,6 +116,12 @@ if [ -n "$before" ]; then
     "$build/bench/quendar-floor-wayland" @RESULTS@
 fi
 
+for desktop in gnome kwin; do
+  echo
+  echo "== The real binary on $desktop's own compositor beside the Wayland floor, turn about"
+  bash bench/desktop_cpu.sh "$desktop" "$build/shell/quendar" "$build/bench/quendar-floor-wayland" "$results"
+done
+
 echo
 echo "== The page in headless chromium beside the floor page, turn about"
 NODE_PATH=tests/web/node_modules node bench/web_probe.js --results="$results" \
@@ -171,6 +177,20 @@ wayland.rest_x11_ratio|  ratio, game on Wayland to game on X11||<=|2|2
 wayland.game.flight_pct|Wayland in flight: game + weston on X11 + Xvfb (median of 3)|% of a core|ref||2
 wayland.floor.flight_pct|  Wayland floor + weston on X11 + Xvfb|% of a core|ref||2
 wayland.flight_ratio|  ratio, game to floor||none||2
+gnome.game.own_pct|GNOME Shell (mutter) at rest, software rendering: the game as its player gets it|% of a core|ref||2
+gnome.game.compositor_pct|  GNOME Shell (mutter) compositing it, with Xwayland (median of 3)|% of a core|ref||2
+gnome.other.own_pct|  the game through native Wayland|% of a core|ref||2
+gnome.other.compositor_pct|  GNOME Shell (mutter) compositing it|% of a core|ref||2
+gnome.floor.own_pct|  the Wayland floor|% of a core|ref||2
+gnome.floor.compositor_pct|  GNOME Shell (mutter) compositing the floor|% of a core|ref||2
+gnome.idle.compositor_pct|  GNOME Shell (mutter) with no client|% of a core|ref||2
+kwin.game.own_pct|KWin at rest, software rendering: the game as its player gets it|% of a core|ref||2
+kwin.game.compositor_pct|  KWin compositing it, with Xwayland (median of 3)|% of a core|ref||2
+kwin.other.own_pct|  the game through Xwayland|% of a core|ref||2
+kwin.other.compositor_pct|  KWin compositing it|% of a core|ref||2
+kwin.floor.own_pct|  the Wayland floor|% of a core|ref||2
+kwin.floor.compositor_pct|  KWin compositing the floor|% of a core|ref||2
+kwin.idle.compositor_pct|  KWin with no client|% of a core|ref||2
 web.size_kb|Page: size of the one file quendar.html|KB|<=|300|1
 web.game.rest_pct|Page at rest: browser with the game (median of 5)|% of a core|ref||2
 web.floor.rest_pct|  browser with the floor page, moves 20/s|% of a core|ref||2

@@ -11,6 +11,8 @@ set -euo pipefail
 play=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-wayland libwayland-dev libgl-dev libx11-dev fonts-dejavu-core fonts-dejavu-extra
+  # the window names its launcher on X11 through XCB
+  libxcb1-dev
   # On a Wayland compositor that draws no frames (weston), Qt 6.4 draws the
   # window's only with a working EGL: Mesa's, with its software driver
   libegl-mesa0 libgl1-mesa-dri
@@ -59,6 +61,8 @@ test=(
   # real Wayland compositors for the Wayland tests, a keyboard, a pointer
   # client's protocol tools, screenshots and the compositor's window list
   weston sway wtype libwayland-dev libwayland-bin grim jq
+  # GNOME Shell and KWin, headless with Xwayland, on buses of their own
+  gnome-shell kwin-wayland xwayland dbus-daemon
 )
 bench=(
   "${web[@]}" chromium
@@ -66,8 +70,8 @@ bench=(
   xvfb xauth xdotool
   # the window benchmark watches frames through the X server
   libxcb-damage0-dev
-  # and runs the game under weston beside it
-  weston
+  # and runs the game under weston, GNOME Shell and KWin beside it
+  weston gnome-shell kwin-wayland xwayland dbus-daemon x11-utils
   # the bare programs the game is measured against: XCB, and a Wayland
   # client whose xdg-shell code wayland-scanner makes at build time
   libxcb1-dev libwayland-dev libwayland-bin wayland-protocols

@@ -113,8 +113,23 @@ GameWindow::GameWindow(Recording recording, QWidget* parent)
     if (onWayland_) watchWaylandWindow();
 }
 
-GameWindow::~GameWindow() {
-    if (cursorHidden_) QGuiApplication::restoreOverrideCursor();
+GameWindow::~GameWindow() = default;
+
+void GameWindow::hidePointerOver(QWidget& window) const {
+    // Over the client areas only: the frame, whether the desktop or Qt draws
+    // it, keeps its own pointer, so the close button is never aimed at blind.
+    // Qt's Wayland client sends no image for the blank shape, so the
+    // compositor keeps drawing the last one; a clear pixel hides it.
+    QCursor hidden(Qt::BlankCursor);
+    if (onWayland_) {
+        QPixmap clear(1, 1);
+        clear.fill(Qt::transparent);
+        hidden = QCursor(clear);
+    }
+    window.setCursor(hidden);
+    // A box's parts may ask for a pointer of their own, as a label of
+    // selectable text does.
+    for (QWidget* part : window.findChildren<QWidget*>()) part->setCursor(hidden);
 }
 
 // On Wayland the window's own events are watched for two things the
@@ -258,6 +273,7 @@ void GameWindow::ShowMessage(std::string_view text) {
     box.setWindowModality(Qt::NonModal);
     if (boxes_.empty()) QCoreApplication::instance()->installEventFilter(boxFilter_);
     boxes_.push_back(&box);
+    if (cursorHidden_) hidePointerOver(box);
     QEventLoop loop;
     connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
     box.show();
@@ -278,17 +294,9 @@ void GameWindow::CloseNewestBox() {
 
 void GameWindow::HideCursor() {
     if (cursorHidden_) return;
-    // Application-wide, so it holds over the message boxes as well.
-    if (onWayland_) {
-        // Qt's Wayland client sends no image for the blank shape, so the
-        // compositor keeps drawing the last one; a clear pixel hides it.
-        QPixmap clear(1, 1);
-        clear.fill(Qt::transparent);
-        QGuiApplication::setOverrideCursor(QCursor(clear));
-    } else {
-        QGuiApplication::setOverrideCursor(Qt::BlankCursor);
-    }
     cursorHidden_ = true;
+    hidePointerOver(*this);
+    for (QMessageBox* box : boxes_) hidePointerOver(*box);
 }
 
 std::uint32_t GameWindow::ClockSeed() {

@@ -94,6 +94,7 @@ private:
     // to paint.
     QRegion takeChanges();
     void watchWaylandWindow();
+    void hidePointerOver(QWidget& window) const;
     // Asks the compositor to take the window back from a maximised or full
     // screen state; `asked` counts the asks so far.
     void askBackToNormal(int asked);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "command_line.h"
+#include "desktops.h"
 #include "display.h"
 #include "files.h"
 #include "game_window.h"
@@ -76,6 +77,7 @@ int main(int argc, char* argv[]) {
     // waits for it; the game's frames are small, and sending them over the
     // connection instead costs a resting game about half the CPU.
     qputenv("QT_XCB_NO_MITSHM", "1");
+    quendar::PreferXWaylandOnGnome();
     const bool recording = opened.recording.kind == quendar::Recording::Kind::Write;
     const std::string file = opened.recording.file;
     // A recording that could not record anything leaves no file behind.
@@ -88,6 +90,7 @@ int main(int argc, char* argv[]) {
     // application id.
     QGuiApplication::setDesktopFileName(QStringLiteral(QUENDAR_APP_ID));
     QApplication::setWindowIcon(quendar::GameIcon());
+    quendar::ShowPointerOverQtFrames();
 
     int status = 0;
     {
@@ -97,6 +100,7 @@ int main(int argc, char* argv[]) {
             return closed == StatusOf(Exit::WriteFailed) ? closed : StatusOf(Exit::NoDisplay);
         });
         quendar::CloseOnSignals([&window](int signal) { QCoreApplication::exit(window.finish(signal)); });
+        quendar::AnnounceDesktopFile(window);
         window.show();
         status = QApplication::exec();
         status = window.finish();

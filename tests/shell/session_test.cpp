@@ -131,8 +131,11 @@ private:
         b.flightStopped = !form.Timer1.Enabled() && !window_.timerRunning(quendar::TimerId::Timer1);
         b.fallStopped = !form.Timer4.Enabled() && !window_.timerRunning(quendar::TimerId::Timer4);
         b.sceneShown = ShowsForm(window_);
-        const QCursor* cursor = QGuiApplication::overrideCursor();
-        b.pointerBlank = cursor && cursor->shape() == Qt::BlankCursor;
+        // Over the box and each of its parts, which may ask for a pointer
+        // of their own.
+        b.pointerBlank = box->cursor().shape() == Qt::BlankCursor;
+        for (const QWidget* part : box->findChildren<QWidget*>())
+            b.pointerBlank = b.pointerBlank && part->cursor().shape() == Qt::BlankCursor;
         b.othersOpen = static_cast<int>(open_.size());
         const int index = static_cast<int>(boxes.size());
         boxes << b;
@@ -374,18 +377,14 @@ void SessionTest::boxBound() {
     QCOMPARE(watcher.boxes.last().othersOpen, quendar::kMaxOpenMessages - 1);
 }
 
-// Hidden from the window's creation on, over every window of the program
-// (the boxes are checked in `endings`), and given back with the window.
+// Hidden over the client area from the window's creation on (the boxes are
+// checked in `endings`), and never application-wide, which would hide it over
+// a frame Qt draws as well.
 void SessionTest::blankPointer() {
-    QVERIFY(!QGuiApplication::overrideCursor());
-    {
-        GameWindow window;
-        const QCursor* cursor = QGuiApplication::overrideCursor();
-        QVERIFY(cursor);
-        QCOMPARE(cursor->shape(), Qt::BlankCursor);
-        ShowAndWait(window);
-        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BlankCursor);
-    }
+    GameWindow window;
+    QCOMPARE(window.cursor().shape(), Qt::BlankCursor);
+    ShowAndWait(window);
+    QCOMPARE(window.cursor().shape(), Qt::BlankCursor);
     QVERIFY(!QGuiApplication::overrideCursor());
 }
 

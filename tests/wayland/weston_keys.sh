@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Weston's own key bindings for maximise (Super+Shift+M) and full screen
-# (Super+Shift+F), which it applies without asking the game's frame: the game
-# keeps running at its size and in play. Weston runs on its X11 back end in a private
+# The pointer over the frame Qt draws here (weston draws none): shown over
+# the title bar and its close button, hidden over the game. Weston's own key
+# bindings for maximise (Super+Shift+M) and full screen (Super+Shift+F), which
+# it applies without asking the game's frame: the game keeps running at its
+# size and in play. Weston runs on its X11 back end in a private
 # Xvfb, which passes it the keys xdotool types; its headless back end takes no
 # input.
 #
@@ -49,6 +51,35 @@ for _ in $(seq 100); do
 done
 [ "$size" = "370 392" ] || fail "client area '$size' at start"
 
+read -r X Y _ <<<"$(client_area)"
+mkdir "$work/shots"
+# The screen with the pointer at (x, y), weston's own coordinates.
+shot_at() {
+  DISPLAY=$x_display xdotool mousemove --window "$weston_window" "$1" "$2"
+  sleep 0.5
+  rm -f "$work"/shots/*.png
+  (cd "$work/shots" && timeout 10 weston-screenshooter) || fail "weston took no screenshot"
+  mv "$work"/shots/*.png "$work/$3.png"
+}
+# How many pixels of the 16 by 16 square at (x, y) differ between two shots.
+changed() {
+  compare -metric AE -crop "16x16+$1+$2" "$work/$3.png" "$work/$4.png" null: 2>&1 || true
+}
+# Each place is looked at with the pointer on it and with it on the desktop.
+shot_at 5 5 away
+for place in "title $((X + 50)) $((Y - 12))" "close $((X + 358)) $((Y - 12))"; do
+  read -r name px py <<<"$place"
+  shot_at "$px" "$py" "$name"
+  shot_at 5 5 away
+  [ "$(changed "$px" "$py" "$name" away)" -gt 10 ] || fail "no pointer drawn over the frame's $name"
+done
+# Over the game, where only the skull moves, nothing but silver.
+shot_at $((X + 150)) $((Y + 300)) game
+silver=$(convert "$work/game.png" -crop "16x16+$((X + 150))+$((Y + 300))" +repage \
+  -fill white +opaque 'rgb(192,192,192)' -fill black -opaque 'rgb(192,192,192)' \
+  -format '%[fx:round(mean*w*h)]' info:)
+[ "$silver" = 0 ] || fail "the pointer is drawn over the game ($silver other pixels)"
+
 # Full screen takes the screen's size for a moment before the game asks
 # to be back, so its size is looked at until it has settled.
 for key in super+shift+m super+shift+m super+shift+f super+shift+f; do
@@ -65,7 +96,6 @@ done
 # Still in play: Enter launches the ball, which soon flies above the paddle's
 # rows (it rests on them, at 355).
 read -r X Y _ <<<"$(client_area)"
-mkdir "$work/shots"
 # weston may leave no window active after full screen; a click on the title
 # bar gives the game the keyboard without touching the game itself. weston's
 # X11 back end follows the pointer by its moves since it last came into
@@ -88,4 +118,4 @@ for try in $(seq 30); do
 done
 [ "$ball" -ge 20 ] || fail "no ball in flight after Enter ($ball ball pixels above the paddle)"
 
-echo "PASS: weston's maximise and full-screen keys leave the game at its size and in play"
+echo "PASS: the pointer over the frame and the game; weston's maximise and full-screen keys leave the game at its size and in play"
