@@ -9,11 +9,14 @@
 #   is up, writes its display number to DIR/display (never a half-written
 #   one). Returns 1, with the server's words on stderr, if it is not up
 #   within 10 s.
+#   The server never resets when its last client leaves: a program that
+#   connects while it resets can wait for ever (seen in the benchmarks, where
+#   one program after another is started and ended on the same server).
 launch_xvfb() {
   local dir=$1 _
   shift
   rm -f "$dir/display" "$dir/display.new"
-  Xvfb -displayfd 3 -nolisten tcp "$@" 3>"$dir/display.new" </dev/null >"$dir/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -nolisten tcp -noreset "$@" 3>"$dir/display.new" </dev/null >"$dir/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 200); do
     [ -s "$dir/display.new" ] && break

@@ -15,7 +15,7 @@ case $1 in
     # Large enough for the window at twice the density; 96 dpi unless a test
     # sets Xft.dpi. It outlives this script, until the stop fixture.
     status=0
-    launch_xvfb "$state" -noreset -screen 0 1600x1200x24 -dpi 96 || status=$?
+    launch_xvfb "$state" -screen 0 1600x1200x24 -dpi 96 || status=$?
     echo "$xvfb_pid" >"$state/pid"
     [ "$status" = 0 ] || exit 1
     echo "Xvfb on :$(head -n 1 "$state/display")"
