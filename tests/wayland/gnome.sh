@@ -4,9 +4,11 @@
 # goes through Xwayland, and mutter frames it: title, client size, the
 # launcher's name, no maximise on the fixed-size windows; a recording that
 # ends in a box shows the box, captioned Quendar, centred over the game; the
-# window closed through mutter with the box open ends the game with status 0.
+# pointer hidden over the game's client area and shown over mutter's frame;
+# the window closed through mutter with the box open ends the game with
+# status 0.
 #
-# usage: gnome.sh QUENDAR X11_CLOSE RECORDING
+# usage: gnome.sh QUENDAR X11_CLOSE X11_CURSOR RECORDING
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib/gnome.sh"
 if ! gnome_seats_hidden "$0" "$@"; then
@@ -16,8 +18,9 @@ fi
 
 quendar=$1
 x11_close=$2
+x11_cursor=$3
 # A second of play that loses the ball and holds the box open.
-head -n 16 "$3" >"$work/box.replay"
+head -n 16 "$4" >"$work/box.replay"
 
 if ! start_gnome 1024 768; then
   echo "SKIP: GNOME Shell cannot start here"
@@ -48,6 +51,9 @@ echo "game's client area ${WIDTH}x${HEIGHT} at $X,$Y; box's ${bw}x${bh} at $bx,$
 # The checks, one a line: what, and a command that holds.
 property() { xprop -id "$1" "$2" 2>/dev/null | sed 's/^[^=]*= //'; }
 allowed() { property "$1" _NET_WM_ALLOWED_ACTIONS; }
+# The height of mutter's title bar: a point in it, and one in the game's
+# client area clear of the box.
+top=$(property "$wid" _NET_FRAME_EXTENTS | cut -d, -f3 | tr -d ' ')
 checks=(
   "through Xwayland, titled|xdotool getwindowname $wid | grep -q '^Korvel Software - Quendar 2.0'"
   "client area 370x392|[ \"\$WIDTH x \$HEIGHT\" = '370 x 392' ]"
@@ -58,6 +64,8 @@ checks=(
   "no maximise on the box|! allowed $box | grep -q MAXIMIZE"
   "the box a dialog of the game|property $box WM_TRANSIENT_FOR | grep -q \"$(printf '0x%x' "$wid")\""
   "the box centred over the game|[ \"\${dx#-}\" -le 20 ] && [ \"\${dy#-}\" -le 20 ]"
+  "the pointer hidden over the game|pointer_at $x11_cursor $((X + 20)) $((Y + 20)) hidden"
+  "the pointer shown over mutter's frame|pointer_at $x11_cursor $((X + 20)) $((Y - top / 2)) shown"
 )
 failed=0
 for check in "${checks[@]}"; do
@@ -72,4 +80,4 @@ done
 
 close_through_wm "$x11_close" "a box open"
 echo "closed with a box open in $closed_ms ms"
-echo "PASS: window, launcher, frame, box over the game and close on GNOME Shell"
+echo "PASS: window, launcher, frame, box over the game, pointer and close on GNOME Shell"
