@@ -87,9 +87,9 @@ echo "closed with a box open in $closed_ms ms"
 # Forced native (QT_QPA_PLATFORM=wayland). mutter draws no frame for a Wayland
 # window and places a Wayland dialog as any new window, which is why the game
 # goes through Xwayland here; so what is checked is what the game asks of
-# mutter, read from the client's side of the protocol. Nothing on mutter's
-# bus closes a window for a client that is not allow-listed, so the game is
-# ended, not closed.
+# mutter, read from the client's side of the protocol. mutter tells a bus
+# client that is not allow-listed nothing of where a window is, so nothing
+# here can reach Qt's close button: the game is ended, not closed.
 for scale in 1 2; do
   gnome_scale "$scale" || fail "mutter did not take scale $scale"
   WAYLAND_DEBUG=client QT_QPA_PLATFORM=wayland "$quendar" --play "$work/box.replay" \
