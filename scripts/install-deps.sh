@@ -61,8 +61,9 @@ test=(
   # real Wayland compositors for the Wayland tests, a keyboard, a pointer
   # client's protocol tools, screenshots and the compositor's window list
   weston sway wtype libwayland-dev libwayland-bin grim jq
-  # GNOME Shell and KWin, headless with Xwayland, on buses of their own
-  gnome-shell kwin-wayland xwayland dbus-daemon
+  # GNOME Shell and KWin, headless with Xwayland, on buses of their own; KWin
+  # with the frame its players see, not its bare fallback
+  gnome-shell kwin-wayland kwin-style-breeze xwayland dbus-daemon
 )
 bench=(
   "${web[@]}" chromium

@@ -13,12 +13,18 @@
 #   bus and a stand-in system bus of its own; waits until it answers on the
 #   bus and Xwayland is up. Exports WAYLAND_DISPLAY, DISPLAY and XAUTHORITY
 #   for the game, and the variables of a GNOME session; QT_QPA_PLATFORM is
-#   unset, as a player has it. Returns 1, with the shell's own words on
-#   stderr, if it does not start.
+#   unset, as a player has it; sets $gnome_bus to the shell's session bus.
+#   Returns 1, with the shell's own words on stderr, if it does not start.
+#
+# gnome_scale FACTOR
+#   Sets the virtual monitor's scale through mutter's display configuration,
+#   as the settings panel does; the monitor must be large enough for it
+#   (2048 by 1536 for 2). Returns 1 if mutter refuses.
 
 source "$(dirname "${BASH_SOURCE[0]}")/wayland.sh"
 
 gnome_group=
+gnome_bus=
 
 cleanup_gnome() {
   cleanup_wayland
@@ -76,15 +82,32 @@ CONF
     if [ -S "$XDG_RUNTIME_DIR/wayland-0" ] && [ -n "$display" ]; then
       read -r DISPLAY XAUTHORITY <<<"$display"
       export DISPLAY XAUTHORITY
-      xdpyinfo >/dev/null 2>&1 && break
+      # An Xwayland that takes the connection but never answers must not
+      # hang the caller.
+      timeout 10 xdpyinfo >/dev/null 2>&1 && break
     fi
     kill -0 "$compositor_pid" 2>/dev/null || break
     sleep 0.1
   done
-  if ! xdpyinfo >/dev/null 2>&1; then
+  if ! timeout 10 xdpyinfo >/dev/null 2>&1; then
     echo "GNOME Shell did not start: $(tail -n 20 "$work/compositor.log")" >&2
     return 1
   fi
+  # The session bus that dbus-run-session gave the shell.
+  gnome_bus=$(tr '\0' '\n' <"/proc/$(pgrep -g "$gnome_group" -x gnome-shell | head -n 1)/environ" |
+    sed -n 's/^DBUS_SESSION_BUS_ADDRESS=//p')
   export WAYLAND_DISPLAY=wayland-0
   unset QT_QPA_PLATFORM QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_WAYLAND_DISABLE_WINDOWDECORATION
+}
+
+gnome_scale() {
+  local call=(env DBUS_SESSION_BUS_ADDRESS="$gnome_bus" gdbus call --session --dest org.gnome.Mutter.DisplayConfig
+    --object-path /org/gnome/Mutter/DisplayConfig --method)
+  local state serial monitor mode
+  state=$("${call[@]}" org.gnome.Mutter.DisplayConfig.GetCurrentState) || return 1
+  # (serial, [((connector, vendor, product, serial), [(mode id, ...
+  read -r serial monitor mode <<<"$(sed -E "s/^\(uint32 ([0-9]+), \[\(\('([^']+)'[^[]*\[\('([^']+)'.*/\1 \2 \3/" <<<"$state")"
+  # Method 1: for this session only.
+  "${call[@]}" org.gnome.Mutter.DisplayConfig.ApplyMonitorsConfig "$serial" 1 \
+    "[(0, 0, $1.0, 0, true, [('$monitor', '$mode', @a{sv} {})])]" '@a{sv} {}' >/dev/null
 }

@@ -17,6 +17,12 @@
 #
 # weston_scene
 #   Prints weston's scene graph (windows with title, application id, place).
+#
+# pointer_at X11_CURSOR X Y WANT
+#   Moves the X server's pointer (Xwayland's, under a compositor) to X,Y of
+#   the screen and waits up to 5 s until it shows as WANT there, "hidden" or
+#   "shown", as the helper X11_CURSOR sees it. Returns 1, saying what it
+#   showed, if it does not.
 
 source "$(dirname "${BASH_SOURCE[0]}")/xsession.sh"
 
@@ -111,4 +117,16 @@ CONF
   fi
   export SWAYSOCK=$ipc
   wayland_env "$display"
+}
+
+pointer_at() {
+  local got='' _
+  xdotool mousemove "$2" "$3" || return 1
+  for _ in $(seq 50); do
+    got=$("$1") || return 1
+    [ "$got" = "$4" ] && return 0
+    sleep 0.1
+  done
+  echo "the pointer at $2,$3 is $got" >&2
+  return 1
 }

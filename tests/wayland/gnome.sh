@@ -4,9 +4,13 @@
 # goes through Xwayland, and mutter frames it: title, client size, the
 # launcher's name, no maximise on the fixed-size windows; a recording that
 # ends in a box shows the box, captioned Quendar, centred over the game; the
-# window closed through mutter with the box open ends the game with status 0.
+# pointer hidden over the game's client area and shown over mutter's frame;
+# the window closed through mutter with the box open ends the game with
+# status 0. On a monitor at 2x it draws 740 by 784 device pixels, each picture
+# pixel a 2 by 2 block. Forced native, at 1x and 2x: what the game asks of
+# mutter for its window and box.
 #
-# usage: gnome.sh QUENDAR X11_CLOSE RECORDING
+# usage: gnome.sh QUENDAR X11_CLOSE X11_CURSOR RECORDING
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib/gnome.sh"
 if ! gnome_seats_hidden "$0" "$@"; then
@@ -16,10 +20,12 @@ fi
 
 quendar=$1
 x11_close=$2
+x11_cursor=$3
 # A second of play that loses the ball and holds the box open.
-head -n 16 "$3" >"$work/box.replay"
+head -n 16 "$4" >"$work/box.replay"
 
-if ! start_gnome 1024 768; then
+# Large enough for mutter to offer 2x.
+if ! start_gnome 2048 1536; then
   echo "SKIP: GNOME Shell cannot start here"
   exit 77
 fi
@@ -48,6 +54,9 @@ echo "game's client area ${WIDTH}x${HEIGHT} at $X,$Y; box's ${bw}x${bh} at $bx,$
 # The checks, one a line: what, and a command that holds.
 property() { xprop -id "$1" "$2" 2>/dev/null | sed 's/^[^=]*= //'; }
 allowed() { property "$1" _NET_WM_ALLOWED_ACTIONS; }
+# The height of mutter's title bar: a point in it, and one in the game's
+# client area clear of the box.
+top=$(property "$wid" _NET_FRAME_EXTENTS | cut -d, -f3 | tr -d ' ')
 checks=(
   "through Xwayland, titled|xdotool getwindowname $wid | grep -q '^Korvel Software - Quendar 2.0'"
   "client area 370x392|[ \"\$WIDTH x \$HEIGHT\" = '370 x 392' ]"
@@ -58,6 +67,8 @@ checks=(
   "no maximise on the box|! allowed $box | grep -q MAXIMIZE"
   "the box a dialog of the game|property $box WM_TRANSIENT_FOR | grep -q \"$(printf '0x%x' "$wid")\""
   "the box centred over the game|[ \"\${dx#-}\" -le 20 ] && [ \"\${dy#-}\" -le 20 ]"
+  "the pointer hidden over the game|pointer_at $x11_cursor $((X + 20)) $((Y + 20)) hidden"
+  "the pointer shown over mutter's frame|pointer_at $x11_cursor $((X + 20)) $((Y - top / 2)) shown"
 )
 failed=0
 for check in "${checks[@]}"; do
@@ -72,4 +83,74 @@ done
 
 close_through_wm "$x11_close" "a box open"
 echo "closed with a box open in $closed_ms ms"
-echo "PASS: window, launcher, frame, box over the game and close on GNOME Shell"
+
+# Forced native (QT_QPA_PLATFORM=wayland). mutter draws no frame for a Wayland
+# window and places a Wayland dialog as any new window, which is why the game
+# goes through Xwayland here; so what is checked is what the game asks of
+# mutter, read from the client's side of the protocol. mutter tells a bus
+# client that is not allow-listed nothing of where a window is, so nothing
+# here can reach Qt's close button: the game is ended, not closed.
+for scale in 1 2; do
+  gnome_scale "$scale" || fail "mutter did not take scale $scale"
+  WAYLAND_DEBUG=client QT_QPA_PLATFORM=wayland "$quendar" --play "$work/box.replay" \
+    >"$work/game.log" 2>"$work/wire.log" &
+  game_pid=$!
+  wire=$work/wire.log
+  for _ in $(seq 300); do
+    grep -q 'set_title("Quendar")' "$wire" && break
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended before its box opened (native, ${scale}x)"
+    sleep 0.2
+  done
+  sleep 1  # the box's first frame
+  kill "$game_pid"
+  wait "$game_pid" 2>/dev/null || true
+  game_pid=
+  toplevel() { grep -o "xdg_toplevel@[0-9]*\.set_title(\"$1" "$wire" | head -n 1 | cut -d. -f1; }
+  game=$(toplevel 'Korvel Software - Quendar 2.0') box=$(toplevel 'Quendar")')
+  # The game's first buffer: "width height".
+  buffer=$(grep -o 'create_buffer(new id wl_buffer@[0-9]*, [0-9]*, [0-9]*, [0-9]*' "$wire" | head -n 1 |
+    awk -F', ' '{ print $3, $4 }')
+  [ "$scale" = 1 ] && buffer_1x=$buffer
+  checks=(
+    "titled|[ -n '$game' ]"
+    "client area 370x392|grep -qF '$game.configure(370, 392,' '$wire'"
+    "fixed size|grep -qF '$game.set_min_size(370, 392)' '$wire' && grep -qF '$game.set_max_size(370, 392)' '$wire'"
+    "the box captioned Quendar, a dialog of the game|[ -n '$box' ] && grep -qF '$box.set_parent($game)' '$wire'"
+    "drawn at ${scale}x|grep -q 'wl_surface@[0-9]*\.set_buffer_scale($scale)' '$wire'"
+  )
+  [ "$scale" = 1 ] || checks+=(
+    "twice the 1x buffer|read -r w h <<<'$buffer_1x' && [ '$buffer' = \"\$((w * 2)) \$((h * 2))\" ]"
+  )
+  failed=0
+  for check in "${checks[@]}"; do
+    if eval "${check#*|}"; then
+      echo "ok: native ${scale}x: ${check%%|*}"
+    else
+      echo "not ok: native ${scale}x: ${check%%|*}" >&2
+      failed=1
+    fi
+  done
+  [ "$failed" = 0 ] || fail "see above (native, ${scale}x): $(grep -o 'xdg_toplevel@[^(]*([^)]*)' "$wire" | sort -u | head -20)"
+done
+
+# Through Xwayland at 2x: GNOME's settings daemon gives X clients the density
+# (Xft.dpi, as xrdb writes it), and mutter shows X windows pixel for pixel.
+xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$(printf 'Xft.dpi:\t192\n')"
+xdotool mousemove 0 0  # the paddle rests until the pointer comes
+open_game "$quendar"
+[ "$WIDTH x $HEIGHT" = '740 x 784' ] || fail "client area at 2x: ${WIDTH}x${HEIGHT}"
+# The rows of the paddle, at rest at (8, 362): sampled down to one pixel in
+# four and back up, a crisp picture is unchanged.
+band=$work/band.png
+for _ in $(seq 50); do
+  import -window "$wid" -crop 740x16+0+724 +repage "$band"
+  [ "$(identify -format %k "$band")" -gt 1 ] && break
+  sleep 0.1
+done
+[ "$(identify -format %k "$band")" -gt 1 ] || fail "no paddle drawn at 2x"
+convert "$band" -sample 50% -sample 200% "$work/blocks.png"
+differing=$(compare -metric AE "$band" "$work/blocks.png" null: 2>&1) || true
+[ "$differing" = 0 ] || fail "at 2x $differing device pixels of the paddle's rows are not in 2 by 2 blocks"
+echo "ok: through Xwayland at 2x: 740x784, the paddle in 2 by 2 blocks"
+
+echo "PASS: window, launcher, frame, box over the game, pointer and close on GNOME Shell; forced native; crisp at 2x"

@@ -4,17 +4,20 @@
 # Xwayland: title, client size, the launcher's name, KWin's frame, no
 # maximise on the fixed-size windows; a recording that ends in a box shows the
 # box, captioned Quendar, a dialog of the game centred over it; the window
-# closed through KWin with the box open ends the game with status 0. At 2x,
+# closed through KWin with the box open ends the game with status 0. Through
+# Xwayland, the pointer hidden over the game's client area and shown over
+# KWin's frame. At 2x,
 # natively, the game draws at the full density: 740 by 784 pixels in the same
 # 370 by 392 place.
 #
-# usage: kwin.sh QUENDAR RECORDING
+# usage: kwin.sh QUENDAR X11_CURSOR RECORDING
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib/kwin.sh"
 
 quendar=$1
+x11_cursor=$2
 # A second of play that loses the ball and holds the box open.
-head -n 16 "$2" >"$work/box.replay"
+head -n 16 "$3" >"$work/box.replay"
 
 if ! start_kwin 1024 768; then
   echo "SKIP: KWin cannot start here"
@@ -78,6 +81,15 @@ for way in native xwayland; do
     "the box a dialog|[ \"$(field "$box" 5)\" = true ]"
     "the box centred over the game|[ ${dx#-} -le 20 ] && [ ${dy#-} -le 20 ]"
   )
+  if [ "$x11" = true ]; then
+    # A point in KWin's title bar, and one in the game's client area clear
+    # of the box.
+    read -r _ frame_y _ <<<"$(field "$game" 4)"
+    checks+=(
+      "the pointer hidden over the game|pointer_at $x11_cursor $((X + 20)) $((Y + 20)) hidden"
+      "the pointer shown over KWin's frame|pointer_at $x11_cursor $((X + 20)) $(((frame_y + Y) / 2)) shown"
+    )
+  fi
   failed=0
   for check in "${checks[@]}"; do
     if eval "${check#*|}"; then
@@ -120,4 +132,4 @@ grep -q 'create_buffer(new id wl_buffer@[0-9]*, [0-9]*, 740, 784,' "$work/wire.l
   fail "no 740 by 784 buffer at 2x: $(grep -o 'create_buffer([^)]*)' "$work/wire.log" | sort -u | head -3)"
 echo "ok: native at 2x: 370x392 drawn at 740x784"
 
-echo "PASS: window, launcher, frame, box over the game and close on KWin, native and through Xwayland; crisp at 2x"
+echo "PASS: window, launcher, frame, box over the game and close on KWin, native and through Xwayland; the pointer through Xwayland; crisp at 2x"
