@@ -64,6 +64,8 @@ test=(
   # GNOME Shell and KWin, headless with Xwayland, on buses of their own; KWin
   # with the frame its players see, not its bare fallback
   gnome-shell kwin-wayland kwin-style-breeze xwayland dbus-daemon
+  # KWin's fake input protocol, a pointer for its native clients
+  plasma-wayland-protocols
 )
 bench=(
   "${web[@]}" chromium

@@ -139,18 +139,7 @@ xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$(printf 'Xft.dpi:\t19
 xdotool mousemove 0 0  # the paddle rests until the pointer comes
 open_game "$quendar"
 [ "$WIDTH x $HEIGHT" = '740 x 784' ] || fail "client area at 2x: ${WIDTH}x${HEIGHT}"
-# The rows of the paddle, at rest at (8, 362): sampled down to one pixel in
-# four and back up, a crisp picture is unchanged.
-band=$work/band.png
-for _ in $(seq 50); do
-  import -window "$wid" -crop 740x16+0+724 +repage "$band"
-  [ "$(identify -format %k "$band")" -gt 1 ] && break
-  sleep 0.1
-done
-[ "$(identify -format %k "$band")" -gt 1 ] || fail "no paddle drawn at 2x"
-convert "$band" -sample 50% -sample 200% "$work/blocks.png"
-differing=$(compare -metric AE "$band" "$work/blocks.png" null: 2>&1) || true
-[ "$differing" = 0 ] || fail "at 2x $differing device pixels of the paddle's rows are not in 2 by 2 blocks"
+paddle_in_blocks "$wid" || fail "the paddle not crisp through Xwayland at 2x"
 echo "ok: through Xwayland at 2x: 740x784, the paddle in 2 by 2 blocks"
 
 echo "PASS: window, launcher, frame, box over the game, pointer and close on GNOME Shell; forced native; crisp at 2x"
