@@ -64,6 +64,9 @@ test=(
   # GNOME Shell and KWin, headless with Xwayland, on buses of their own; KWin
   # with the frame its players see, not its bare fallback
   gnome-shell kwin-wayland kwin-style-breeze xwayland dbus-daemon
+  # KWin's fake input protocol, a pointer for its native clients; a D-Bus
+  # client for GNOME Shell's pointer and screenshots
+  plasma-wayland-protocols python3-dbus
 )
 bench=(
   "${web[@]}" chromium

@@ -3,10 +3,15 @@
 # its session bus are ended with them.
 #
 # start_kwin WIDTH HEIGHT [SCALE]
-#   Starts KWin on a virtual framebuffer (at SCALE, 1 if not given), with Xwayland and a session bus of
-#   its own. Exports WAYLAND_DISPLAY and DISPLAY for the game, and the variables
-#   of a Plasma session; QT_QPA_PLATFORM is unset, as a player has it.
-#   Returns 1, with KWin's own words on stderr, if it does not start.
+#   Starts KWin on a virtual framebuffer of WIDTH by HEIGHT logical pixels (at
+#   SCALE, 1 if not given), with Xwayland and a session bus of its own, and a
+#   settings folder of its own. At a SCALE above 1, X clients draw at it
+#   themselves, Plasma's setting for sharp legacy applications: Xwayland's
+#   screen is in device pixels. Exports WAYLAND_DISPLAY and DISPLAY for the
+#   game, and the variables of a Plasma session; QT_QPA_PLATFORM is unset, as
+#   a player has it. Returns 1, with KWin's own words on stderr, if it does
+#   not start. Any client may take KWin's screenshots and its fake input,
+#   as kwin_cursor and wl_pointer do.
 #
 # stop_kwin
 #   Ends KWin and what it started, so that another can start.
@@ -42,7 +47,10 @@ start_kwin() {
   export XDG_RUNTIME_DIR=$work/kwin-runtime
   rm -rf "$XDG_RUNTIME_DIR" "$work/kwin-home" "$work/bus"
   mkdir -m 700 "$XDG_RUNTIME_DIR"
-  mkdir "$work/kwin-home"
+  mkdir -p "$work/kwin-home/.config"
+  # Nothing of the caller's own KWin settings may leak in.
+  export XDG_CONFIG_HOME=$work/kwin-home/.config
+  printf '[Xwayland]\nScale=%s\n' "${3:-1}" >"$XDG_CONFIG_HOME/kwinrc"
   # Debian's binary carries a file capability that a sandbox may refuse to
   # run; a plain copy runs anywhere.
   cp "$(command -v kwin_wayland)" "$work/kwin_wayland"
@@ -50,7 +58,8 @@ start_kwin() {
     dbus-daemon --session --nofork --print-address=3 3>"$1/bus" &
     for _ in $(seq 100); do [ -s "$1/bus" ] && break; sleep 0.1; done
     export DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$1/bus")
-    exec "$1/kwin_wayland" --virtual --xwayland --no-lockscreen --width "$2" --height "$3" \
+    exec env KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 \
+      "$1/kwin_wayland" --virtual --xwayland --no-lockscreen --width "$2" --height "$3" \
       --scale "$4" --socket quendar-kwin' bash "$work" "$1" "$2" "${3:-1}" \
     >"$work/compositor.log" 2>&1 </dev/null &
   compositor_pid=$!

@@ -18,15 +18,22 @@
 # weston_scene
 #   Prints weston's scene graph (windows with title, application id, place).
 #
-# pointer_at X11_CURSOR X Y WANT
-#   Moves the X server's pointer (Xwayland's, under a compositor) to X,Y of
-#   the screen and waits up to 5 s until it shows as WANT there, "hidden" or
-#   "shown", as the helper X11_CURSOR sees it. Returns 1, saying what it
-#   showed, if it does not.
+# pointer_at PROBE X Y WANT
+#   Moves the pointer to X,Y of the screen and waits up to 5 s until it shows
+#   as WANT there, "hidden" or "shown", as the helper PROBE (x11_cursor,
+#   kwin_cursor) sees it. Returns 1, saying what it showed, if it does not.
+#   The pointer moved is the X server's (Xwayland's, under a compositor),
+#   unless the caller sets pointer_mover to another command that takes X Y.
+#
+# paddle_in_blocks WID
+#   Whether the game's X window WID, drawn at 2x with its paddle at rest,
+#   shows the paddle crisp: each picture pixel a 2 by 2 block of device
+#   pixels. Returns 1, saying what it found, if not.
 
 source "$(dirname "${BASH_SOURCE[0]}")/xsession.sh"
 
 compositor_pid=
+pointer_mover=(xdotool mousemove)
 as_user_cmd=()
 as_user=
 
@@ -121,12 +128,32 @@ CONF
 
 pointer_at() {
   local got='' _
-  xdotool mousemove "$2" "$3" || return 1
+  "${pointer_mover[@]}" "$2" "$3" || return 1
   for _ in $(seq 50); do
     got=$("$1") || return 1
     [ "$got" = "$4" ] && return 0
     sleep 0.1
   done
   echo "the pointer at $2,$3 is $got" >&2
+  return 1
+}
+
+paddle_in_blocks() {
+  # The rows of the paddle, at rest at (8, 362): sampled down to one pixel in
+  # four and back up, a crisp picture is unchanged.
+  local band=$work/band.png differing _
+  for _ in $(seq 50); do
+    import -window "$1" -crop 740x16+0+724 +repage "$band"
+    [ "$(identify -format %k "$band")" -gt 1 ] && break
+    sleep 0.1
+  done
+  if [ "$(identify -format %k "$band")" -le 1 ]; then
+    echo "no paddle drawn at 2x" >&2
+    return 1
+  fi
+  convert "$band" -sample 50% -sample 200% "$work/blocks.png"
+  differing=$(compare -metric AE "$band" "$work/blocks.png" null: 2>&1) || true
+  [ "$differing" = 0 ] && return 0
+  echo "at 2x $differing device pixels of the paddle's rows are not in 2 by 2 blocks" >&2
   return 1
 }

@@ -8,9 +8,10 @@
 # the window closed through mutter with the box open ends the game with
 # status 0. On a monitor at 2x it draws 740 by 784 device pixels, each picture
 # pixel a 2 by 2 block. Forced native, at 1x and 2x: what the game asks of
-# mutter for its window and box.
+# mutter for its window and box; at 1x the pointer hidden over the client
+# area and shown over Qt's frame.
 #
-# usage: gnome.sh QUENDAR X11_CLOSE X11_CURSOR RECORDING
+# usage: gnome.sh QUENDAR X11_CLOSE X11_CURSOR GNOME_POINTER RECORDING
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib/gnome.sh"
 if ! gnome_seats_hidden "$0" "$@"; then
@@ -21,8 +22,9 @@ fi
 quendar=$1
 x11_close=$2
 x11_cursor=$3
+gnome_pointer=$4
 # A second of play that loses the ball and holds the box open.
-head -n 16 "$4" >"$work/box.replay"
+head -n 16 "$5" >"$work/box.replay"
 
 # Large enough for mutter to offer 2x.
 if ! start_gnome 2048 1536; then
@@ -87,9 +89,81 @@ echo "closed with a box open in $closed_ms ms"
 # Forced native (QT_QPA_PLATFORM=wayland). mutter draws no frame for a Wayland
 # window and places a Wayland dialog as any new window, which is why the game
 # goes through Xwayland here; so what is checked is what the game asks of
-# mutter, read from the client's side of the protocol. mutter tells a bus
-# client that is not allow-listed nothing of where a window is, so nothing
-# here can reach Qt's close button: the game is ended, not closed.
+# mutter, read from the client's side of the protocol. At 1x, the pointer too,
+# over the client area and Qt's own frame.
+coproc mouse { DBUS_SESSION_BUS_ADDRESS=$gnome_bus /usr/bin/python3 "$gnome_pointer" "$work" 2048 1536 2>"$work/mouse.log"; }
+mouse() {  # a command of gnome_pointer.py; prints what it answers
+  local answer
+  echo "$*" >&"${mouse[1]}"
+  while read -r -t 20 answer <&"${mouse[0]}"; do
+    [ "$answer" = done ] && return 0
+    echo "$answer"
+  done
+  echo "the shell's pointer did not answer to '$*': $(cat "$work/mouse.log")" >&2
+  return 1
+}
+mouse_move() { mouse move "$1" "$2"; }
+shell_cursor() { mouse cursor; }
+
+# The game's window, from where it hears the pointer: a point of the screen
+# the pointer enters it at, and the game's own place for that point.
+native_pointer() {
+  local surface geometry enters x y lx ly left top found=''
+  surface=$(grep -o "get_xdg_surface(new id $(grep -o "xdg_surface@[0-9]*\.get_toplevel(new id $1)" "$wire" |
+    cut -d. -f1), wl_surface@[0-9]*" "$wire" | grep -o 'wl_surface@[0-9]*$')
+  # Qt's frame: as wide left, right and below, and the title bar above.
+  read -r w h <<<"$(grep -o "set_window_geometry(0, 0, [0-9]*, [0-9]*)" "$wire" | head -n 1 | tr -dc '0-9 ' |
+    awk '{ print $3, $4 }')"
+  left=$(((w - 370) / 2)) top=$((h - 392 - (w - 370) / 2))
+  enters() { grep -c "wl_pointer@[0-9]*\.enter([0-9]*, $surface," "$wire" || true; }
+  for y in $(seq 100 100 1500); do
+    for x in $(seq 100 100 2000); do
+      enters=$(enters)
+      mouse_move "$x" "$y" || fail "the shell's pointer did not move (native)"
+      sleep 0.2
+      [ "$(enters)" = "$enters" ] || { found="$x $y"; break 2; }
+    done
+  done
+  [ -n "$found" ] || fail "the pointer never entered the game's window (native): $surface ${w}x$h"
+  # Once more, 7 pixels on, waiting for the game's word on it.
+  heard() { grep -oE "wl_pointer@[0-9]+\\.(enter\\([0-9]+, $surface,|motion\\([0-9]+,) [0-9.]+, [0-9.]+" "$wire" || true; }
+  enters=$(heard | wc -l)
+  read -r x y <<<"$found"
+  x=$((x + 7)) y=$((y + 7))
+  mouse_move "$x" "$y" || fail "the shell's pointer did not move (native)"
+  for _ in $(seq 50); do
+    [ "$(heard | wc -l)" -gt "$enters" ] && break
+    sleep 0.1
+  done
+  read -r lx ly <<<"$(heard | tail -n 1 | awk -F', ' '{ printf "%d %d", $(NF - 1), $NF }')"
+  X=$((x - lx)) Y=$((y - ly))
+  # A late word from an earlier point would misplace it: the game must hear
+  # a point of its client area where it is now thought to be.
+  enters=$(heard | wc -l)
+  mouse_move $((X + left + 20)) $((Y + top + 20)) || fail "the shell's pointer did not move (native)"
+  for _ in $(seq 50); do
+    heard | tail -n +$((enters + 1)) | grep -qE ", $((left + 20))\\.0+, $((top + 20))\\.0+$" && break
+    sleep 0.1
+  done
+  heard | tail -n +$((enters + 1)) | grep -qE ", $((left + 20))\\.0+, $((top + 20))\\.0+$" ||
+    fail "the game's window is not at $X,$Y (native): it heard $(heard | tail -n 3 | tr '\n' ' ')"
+  echo "native 1x: the game's window ${w}x$h at $X,$Y, its client area at +$left+$top"
+  pointer_mover=(mouse_move)
+  checks=(
+    "the pointer hidden over the game|pointer_at shell_cursor $((X + left + 20)) $((Y + top + 20)) hidden"
+    "the pointer shown over Qt's frame|pointer_at shell_cursor $((X + left + 20)) $((Y + top / 2)) shown"
+  )
+  failed=0
+  for check in "${checks[@]}"; do
+    if eval "${check#*|}"; then
+      echo "ok: native 1x: ${check%%|*}"
+    else
+      echo "not ok: native 1x: ${check%%|*}" >&2
+      failed=1
+    fi
+  done
+  [ "$failed" = 0 ] || fail "see above (native, 1x)"
+}
 for scale in 1 2; do
   gnome_scale "$scale" || fail "mutter did not take scale $scale"
   WAYLAND_DEBUG=client QT_QPA_PLATFORM=wayland "$quendar" --play "$work/box.replay" \
@@ -102,9 +176,6 @@ for scale in 1 2; do
     sleep 0.2
   done
   sleep 1  # the box's first frame
-  kill "$game_pid"
-  wait "$game_pid" 2>/dev/null || true
-  game_pid=
   toplevel() { grep -o "xdg_toplevel@[0-9]*\.set_title(\"$1" "$wire" | head -n 1 | cut -d. -f1; }
   game=$(toplevel 'Korvel Software - Quendar 2.0') box=$(toplevel 'Quendar")')
   # The game's first buffer: "width height".
@@ -131,6 +202,11 @@ for scale in 1 2; do
     fi
   done
   [ "$failed" = 0 ] || fail "see above (native, ${scale}x): $(grep -o 'xdg_toplevel@[^(]*([^)]*)' "$wire" | sort -u | head -20)"
+  [ "$scale" = 1 ] && native_pointer "$game"
+  # Not through Qt's close button: with the box open the game may crash there.
+  kill "$game_pid"
+  wait "$game_pid" 2>/dev/null || true
+  game_pid=
 done
 
 # Through Xwayland at 2x: GNOME's settings daemon gives X clients the density
@@ -139,18 +215,7 @@ xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$(printf 'Xft.dpi:\t19
 xdotool mousemove 0 0  # the paddle rests until the pointer comes
 open_game "$quendar"
 [ "$WIDTH x $HEIGHT" = '740 x 784' ] || fail "client area at 2x: ${WIDTH}x${HEIGHT}"
-# The rows of the paddle, at rest at (8, 362): sampled down to one pixel in
-# four and back up, a crisp picture is unchanged.
-band=$work/band.png
-for _ in $(seq 50); do
-  import -window "$wid" -crop 740x16+0+724 +repage "$band"
-  [ "$(identify -format %k "$band")" -gt 1 ] && break
-  sleep 0.1
-done
-[ "$(identify -format %k "$band")" -gt 1 ] || fail "no paddle drawn at 2x"
-convert "$band" -sample 50% -sample 200% "$work/blocks.png"
-differing=$(compare -metric AE "$band" "$work/blocks.png" null: 2>&1) || true
-[ "$differing" = 0 ] || fail "at 2x $differing device pixels of the paddle's rows are not in 2 by 2 blocks"
+paddle_in_blocks "$wid" || fail "the paddle not crisp through Xwayland at 2x"
 echo "ok: through Xwayland at 2x: 740x784, the paddle in 2 by 2 blocks"
 
 echo "PASS: window, launcher, frame, box over the game, pointer and close on GNOME Shell; forced native; crisp at 2x"

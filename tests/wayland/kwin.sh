@@ -4,25 +4,39 @@
 # Xwayland: title, client size, the launcher's name, KWin's frame, no
 # maximise on the fixed-size windows; a recording that ends in a box shows the
 # box, captioned Quendar, a dialog of the game centred over it; the window
-# closed through KWin with the box open ends the game with status 0. Through
-# Xwayland, the pointer hidden over the game's client area and shown over
-# KWin's frame. At 2x,
-# natively, the game draws at the full density: 740 by 784 pixels in the same
-# 370 by 392 place.
+# closed through KWin with the box open ends the game with status 0; the
+# pointer hidden over the game's client area and shown over KWin's frame. At
+# 2x the game draws at the full density, natively (740 by 784 pixels in the
+# same 370 by 392 place) and through Xwayland where X clients scale
+# themselves (740 by 784 device pixels, each picture pixel a 2 by 2 block,
+# shown in a 370 wide place).
 #
-# usage: kwin.sh QUENDAR X11_CURSOR RECORDING
+# usage: kwin.sh QUENDAR X11_CURSOR WL_POINTER KWIN_CURSOR RECORDING
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib/kwin.sh"
 
 quendar=$1
 x11_cursor=$2
+wl_pointer=$3
+kwin_cursor=$4
 # A second of play that loses the ball and holds the box open.
-head -n 16 "$3" >"$work/box.replay"
+head -n 16 "$5" >"$work/box.replay"
 
 if ! start_kwin 1024 768; then
   echo "SKIP: KWin cannot start here"
   exit 77
 fi
+
+# A native client's pointer is KWin's own, moved through its fake input: one
+# device for the whole run, as KWin hides the pointer while there is none.
+coproc fake_input { "$wl_pointer" 1024 768 2>"$work/pointer.log"; }
+kwin_pointer() {
+  local answer
+  echo "move $1 $2" >&"${fake_input[1]}"
+  read -r -t 10 answer <&"${fake_input[0]}" && [ "$answer" = done ] && return 0
+  echo "the fake input did not move the pointer: $(cat "$work/pointer.log")" >&2
+  return 1
+}
 
 app_id=example.korvelsoft.Quendar
 # A window's line of kwin_windows, by caption.
@@ -82,14 +96,17 @@ for way in native xwayland; do
     "the box centred over the game|[ ${dx#-} -le 20 ] && [ ${dy#-} -le 20 ]"
   )
   if [ "$x11" = true ]; then
-    # A point in KWin's title bar, and one in the game's client area clear
-    # of the box.
-    read -r _ frame_y _ <<<"$(field "$game" 4)"
-    checks+=(
-      "the pointer hidden over the game|pointer_at $x11_cursor $((X + 20)) $((Y + 20)) hidden"
-      "the pointer shown over KWin's frame|pointer_at $x11_cursor $((X + 20)) $(((frame_y + Y) / 2)) shown"
-    )
+    probe=$x11_cursor pointer_mover=(xdotool mousemove)
+  else
+    probe=$kwin_cursor pointer_mover=(kwin_pointer)
   fi
+  # A point in KWin's title bar, and one in the game's client area clear of
+  # the box.
+  read -r _ frame_y _ <<<"$(field "$game" 4)"
+  checks+=(
+    "the pointer hidden over the game|pointer_at $probe $((X + 20)) $((Y + 20)) hidden"
+    "the pointer shown over KWin's frame|pointer_at $probe $((X + 20)) $(((frame_y + Y) / 2)) shown"
+  )
   failed=0
   for check in "${checks[@]}"; do
     if eval "${check#*|}"; then
@@ -131,5 +148,19 @@ grep -q 'wl_surface@[0-9]*\.set_buffer_scale(2)' "$work/wire.log" || fail "no bu
 grep -q 'create_buffer(new id wl_buffer@[0-9]*, [0-9]*, 740, 784,' "$work/wire.log" ||
   fail "no 740 by 784 buffer at 2x: $(grep -o 'create_buffer([^)]*)' "$work/wire.log" | sort -u | head -3)"
 echo "ok: native at 2x: 370x392 drawn at 740x784"
+kill "$game_pid"
+wait "$game_pid" 2>/dev/null || true
+game_pid=
 
-echo "PASS: window, launcher, frame, box over the game and close on KWin, native and through Xwayland; the pointer through Xwayland; crisp at 2x"
+# Through Xwayland: Plasma's display settings give X clients the density
+# (Xft.dpi, as xrdb writes it).
+xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$(printf 'Xft.dpi:\t192\n')"
+xdotool mousemove 0 0  # the paddle rests until the pointer comes
+open_game env QT_QPA_PLATFORM=xcb "$quendar"
+[ "$WIDTH x $HEIGHT" = '740 x 784' ] || fail "client area through Xwayland at 2x: ${WIDTH}x${HEIGHT}"
+game=$(window '^Korvel Software - Quendar 2.0')
+[ "$(field "$game" 4 | cut -d' ' -f3)" = 370 ] || fail "not shown pixel for pixel through Xwayland at 2x: $game"
+paddle_in_blocks "$wid" || fail "the paddle not crisp through Xwayland at 2x"
+echo "ok: through Xwayland at 2x: 740x784 in a 370 wide place, the paddle in 2 by 2 blocks"
+
+echo "PASS: window, launcher, frame, box over the game and close on KWin, native and through Xwayland; the pointer; crisp at 2x, native and through Xwayland"

@@ -1,4 +1,6 @@
-// A mouse for a wlroots compositor, through its virtual pointer protocol.
+// A mouse for a wlroots compositor, through its virtual pointer protocol, or
+// for KWin, through its fake input protocol (which KWin offers any client
+// only when started with KWIN_WAYLAND_NO_PERMISSION_CHECKS=1).
 // Reads one command a line and answers "done" once the compositor has it:
 //
 //   move X Y     the pointer to (X, Y) of the WIDTH x HEIGHT output, in one jump
@@ -12,10 +14,12 @@
 #include <time.h>
 #include <wayland-client.h>
 
+#include "fake-input-client-protocol.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 
 static struct wl_seat* seat;
 static struct zwlr_virtual_pointer_manager_v1* manager;
+static struct org_kde_kwin_fake_input* fake_input;
 
 static void global(void* data, struct wl_registry* registry, uint32_t name, const char* interface,
                    uint32_t version) {
@@ -25,6 +29,8 @@ static void global(void* data, struct wl_registry* registry, uint32_t name, cons
         seat = wl_registry_bind(registry, name, &wl_seat_interface, 1);
     else if (strcmp(interface, zwlr_virtual_pointer_manager_v1_interface.name) == 0)
         manager = wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1);
+    else if (strcmp(interface, org_kde_kwin_fake_input_interface.name) == 0 && version >= 3)
+        fake_input = wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface, 3);
 }
 
 static void global_remove(void* data, struct wl_registry* registry, uint32_t name) {
@@ -55,14 +61,15 @@ int main(int argc, char** argv) {
     struct wl_registry* registry = wl_display_get_registry(display);
     wl_registry_add_listener(registry, &listener, NULL);
     wl_display_roundtrip(display);
-    if (!manager) {
+    if (!manager && !fake_input) {
         fprintf(stderr, "wl_pointer: the compositor offers no virtual pointer\n");
         return 1;
     }
     // One device for the whole run: a compositor hides its pointer while
     // the seat has none.
     struct zwlr_virtual_pointer_v1* pointer =
-        zwlr_virtual_pointer_manager_v1_create_virtual_pointer(manager, seat);
+        manager ? zwlr_virtual_pointer_manager_v1_create_virtual_pointer(manager, seat) : NULL;
+    if (!pointer) org_kde_kwin_fake_input_authenticate(fake_input, "wl_pointer", "the tests' mouse");
 
     char line[128], verb[16];
     unsigned x, y;
@@ -72,9 +79,19 @@ int main(int argc, char** argv) {
             fprintf(stderr, "wl_pointer: not a command: %s", line);
             return 2;
         }
-        zwlr_virtual_pointer_v1_motion_absolute(pointer, now_ms(), x, y, width, height);
-        zwlr_virtual_pointer_v1_frame(pointer);
-        if (strcmp(verb, "click") == 0) {
+        if (!pointer) {
+            // KWin's takes a point of its whole space, in logical pixels.
+            org_kde_kwin_fake_input_pointer_motion_absolute(fake_input, wl_fixed_from_int((int)x),
+                                                            wl_fixed_from_int((int)y));
+            if (strcmp(verb, "click") == 0) {
+                org_kde_kwin_fake_input_button(fake_input, BTN_LEFT, WL_POINTER_BUTTON_STATE_PRESSED);
+                org_kde_kwin_fake_input_button(fake_input, BTN_LEFT, WL_POINTER_BUTTON_STATE_RELEASED);
+            }
+        } else {
+            zwlr_virtual_pointer_v1_motion_absolute(pointer, now_ms(), x, y, width, height);
+            zwlr_virtual_pointer_v1_frame(pointer);
+        }
+        if (pointer && strcmp(verb, "click") == 0) {
             zwlr_virtual_pointer_v1_button(pointer, now_ms(), BTN_LEFT, WL_POINTER_BUTTON_STATE_PRESSED);
             zwlr_virtual_pointer_v1_frame(pointer);
             zwlr_virtual_pointer_v1_button(pointer, now_ms(), BTN_LEFT, WL_POINTER_BUTTON_STATE_RELEASED);
@@ -88,7 +105,7 @@ int main(int argc, char** argv) {
         printf("done\n");
         fflush(stdout);
     }
-    zwlr_virtual_pointer_v1_destroy(pointer);
+    if (pointer) zwlr_virtual_pointer_v1_destroy(pointer);
     wl_display_roundtrip(display);
     wl_display_disconnect(display);
     return 0;
