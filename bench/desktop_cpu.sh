@@ -22,20 +22,7 @@ case $desktop in
   gnome) start_gnome 1024 768 || exit 1; other=wayland ;;
   kwin) start_kwin 1024 768 || exit 1; other=xcb ;;
 esac
-# The compositor and everything below it.
-tree() {
-  ps -e -o pid=,ppid= | awk -v root="$1" '
-    { parent[$1] = $2 }
-    END { for (p in parent) for (q = p; q > 1; q = parent[q]) if (q == root) { print p; break } }'
-}
-cpu_ns() {
-  local p
-  for p in "$@"; do cat /proc/"$p"/task/*/schedstat 2>/dev/null || true; done |
-    awk '{ s += $1 } END { printf "%.0f\n", s }'
-}
-now_ns() { date +%s%N; }
-pct() { awk -v c="$1" -v t="$2" 'BEGIN { printf "%.4f\n", 100 * c / t }'; }
-median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+source "$(dirname "$0")/process_cpu.sh"
 
 declare -A figures
 for run in $(seq "$rounds"); do

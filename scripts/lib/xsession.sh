@@ -31,6 +31,11 @@
 #   set) ends first or none comes within a minute: a loaded machine can take
 #   many seconds to start Qt or Wine, and only a hang takes a minute.
 #
+# await_end SECONDS WHAT
+#   Waits up to SECONDS for the game ($game_pid) to end after WHAT (asked to
+#   close, a signal...) and sets $status to its exit status; fails, naming
+#   WHAT, if it is still running then.
+#
 # open_game COMMAND...
 #   Starts the game and waits for its window, found by $game_title; sets
 #   $game_pid, $wid and the window's place and size ($X $Y $WIDTH $HEIGHT).
@@ -104,6 +109,18 @@ expect() {  # expect X Y "R G B" what
 }
 
 game_title='Korvel Software - Quendar 2.0'
+
+await_end() {
+  local _
+  for _ in $(seq $(($1 * 50))); do
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.02
+  done
+  kill -0 "$game_pid" 2>/dev/null && fail "still running $1 s after $2"
+  status=0
+  wait "$game_pid" || status=$?
+  game_pid=
+}
 
 await_window() {
   local id _

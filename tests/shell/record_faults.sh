@@ -28,17 +28,6 @@ play() {
     xdotool mousemove --window "$wid" $((60 * i)) 250 key --window "$wid" Left Right Right sleep 0.2
   done
 }
-# Waits up to 10 s for the game to end; sets $status.
-ended() {
-  for _ in $(seq 100); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$game_pid" 2>/dev/null && fail "still running 10 s after $1"
-  status=0
-  wait "$game_pid" || status=$?
-  game_pid=
-}
 # The recording ends with a newline and replays with status 0.
 replays() {
   [ "$(tail -c 1 "$1" | od -An -tx1 | tr -d ' ')" = 0a ] || fail "the recording does not end with a newline"
@@ -71,7 +60,7 @@ for c in "${cases[@]}"; do
       sleep 0.5
       before=$(grep -c '^expect ' "$file" || true)
       kill -s "$what" "$game_pid"
-      ended "SIG$what"
+      await_end 10 "SIG$what"
       [ "$status" = "$want" ] || fail "status $status, wanted $want"
       [ "$before" = 0 ] || fail "a check in the recording before the signal"
       tail -n 1 "$file" | grep -q '^expect {"t":' || fail "the last line is '$(tail -n 1 "$file")', not the closing check"
@@ -90,7 +79,7 @@ for c in "${cases[@]}"; do
       play
       game_running "after the file filled up"
       "$x11_close" --wm "$wid" || fail "could not ask the window manager to close the window"
-      ended "closing the window"
+      await_end 10 "closing the window"
       [ "$status" = "$want" ] || fail "status $status, wanted $want"
       [ "$(wc -l <"$work/game.log")" = 1 ] || fail "said more than one line"
       kept=$(sed -n "s/^quendar: cannot write the recording '.*': File too large; it keeps its first \([0-9]*\) lines, which replay$/\1/p" "$work/game.log")

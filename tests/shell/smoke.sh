@@ -53,13 +53,6 @@ expect 160 362 "$silver" "paddle gone from its last place"
 
 # Closing the window ends the program with status 0.
 "$x11_close" "$wid" || fail "could not ask the window to close"
-for _ in $(seq 50); do
-  kill -0 "$game_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$game_pid" 2>/dev/null && fail "still running 5 s after closing"
-status=0
-wait "$game_pid" || status=$?
-game_pid=
+await_end 5 closing
 [ "$status" = 0 ] || fail "exit status $status after closing"
 echo "PASS: window, launch, paddle and close"

@@ -120,14 +120,7 @@ for way in native xwayland; do
 
   began=$(date +%s%3N)
   kwin_close '^Korvel Software - Quendar 2.0' || fail "KWin did not take the script ($way)"
-  for _ in $(seq 250); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.02
-  done
-  kill -0 "$game_pid" 2>/dev/null && fail "still running 5 s after closing with a box open ($way)"
-  status=0
-  wait "$game_pid" || status=$?
-  game_pid=
+  await_end 5 "closing with a box open ($way)"
   [ "$status" = 0 ] || fail "exit status $status after closing with a box open ($way)"
   echo "$way: closed with a box open in $(($(date +%s%3N) - began)) ms"
 done
