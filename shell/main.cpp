@@ -16,9 +16,9 @@
 #include "game_window.h"
 #include "layout.h"
 #include "session.h"
-#include "wayland_exit.h"
 #include "signals.h"
 #include "texts.h"
+#include "wayland_exit.h"
 
 namespace {
 
